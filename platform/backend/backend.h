@@ -1,0 +1,66 @@
+// The one small interface between the platform and a display: the headless
+// driver for tests and snapshots, and the X11 driver for the real desktop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/region.h"
+
+namespace platform {
+
+class Bitmap;
+
+// Hardware input as the display reports it, before USER turns it into messages.
+struct InputEvent {
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate };
+    Kind kind = Kind::MouseMove;
+    Point position;     // screen pixels (mouse events)
+    int button = 0;     // 0 left, 1 right, 2 middle
+    int virtualKey = 0; // key events
+    char character = 0; // KeyDown: the ANSI character the key types (0 for none); Character: the character
+    bool repeat = false;
+};
+
+// What a backend may ask of the platform.
+class BackendHost {
+public:
+    virtual ~BackendHost() = default;
+    // Screen rectangle of the control with this id in the active window; empty when none.
+    virtual Rect controlRect(int id) = 0;
+    virtual const Bitmap &screen() = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the display; false with a one-line reason when it cannot.
+    virtual bool open(BackendHost &host, std::string &error) = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+
+    // Milliseconds on the backend's clock (GetTickCount).
+    virtual uint32_t now() = 0;
+    // Collects input that is already waiting, without blocking.
+    virtual void poll(std::vector<InputEvent> &out) = 0;
+    // Blocks until input arrives or the clock reaches deadline (none: no deadline).
+    // Returns false when the program must stop (headless: its time is up).
+    virtual bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) = 0;
+
+    // Shows the changed part of the screen.
+    virtual void present(const Bitmap &screen, const Region &changed) = 0;
+    // The pointer was moved by the program (SetCursorPos) or hidden/shown.
+    virtual void cursorMoved(Point) {}
+    virtual void cursorVisibility(bool) {}
+
+    // The program is ending with this status; write snapshots and the like.
+    virtual void finish(int exitCode) { (void)exitCode; }
+    // Exit status to use when wait() returned false.
+    virtual int stopStatus() const { return 124; }
+};
+
+} // namespace platform

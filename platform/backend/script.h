@@ -1,0 +1,48 @@
+// Event scripts for the headless backend (--input FILE).
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct KeyChord {
+    int virtualKey = 0; // VK_* code
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+struct ScriptEvent {
+    enum class Kind { Wait, Move, Click, ClickControl, Key, Type, Snapshot };
+    Kind kind = Kind::Wait;
+    int line = 0;          // 1-based line in the script
+    uint32_t waitMs = 0;   // Wait
+    int x = 0, y = 0;      // Move, Click: screen position; ClickControl: offset when hasOffset
+    int button = 0;        // Click, ClickControl: 0 left, 1 right, 2 middle
+    int controlId = 0;     // ClickControl
+    bool hasOffset = false;
+    KeyChord key;          // Key
+    std::string text;      // Type: ANSI (Windows-1252) bytes; Snapshot: file name
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+using ParsedScript = std::variant<std::vector<ScriptEvent>, ScriptError>;
+
+ParsedScript parseScript(std::istream &in);
+
+// The virtual key for a key name such as "A", "F1", "Enter" (case-insensitive); 0 when unknown.
+int virtualKeyFromName(const std::string &name);
+// The character a key types with the given shift state (US layout), 0 for none.
+char characterForKey(int virtualKey, bool shift);
+// The key chord that types an ANSI character (US layout); virtualKey 0 when none.
+KeyChord chordForCharacter(unsigned char c);
+
+} // namespace platform

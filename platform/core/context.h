@@ -1,0 +1,57 @@
+// The one platform context: every piece of mutable platform state hangs off it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "fault_injection.h"
+#include "gdi/bitmap.h"
+#include "handles.h"
+#include "options.h"
+#include "region.h"
+
+namespace platform {
+
+class Backend;
+class ResourceModule;
+class ProfileStore;
+class WindowManager;
+class MessageQueue;
+class GdiState;
+class Tracer;
+struct UserState;
+
+struct Context {
+    Context();
+    ~Context();
+
+    Options options;
+    HandleTable handles;
+    FaultInjector faults;
+
+    std::unique_ptr<Backend> backend;
+    std::unique_ptr<ResourceModule> module; // the program's own resources
+    std::unique_ptr<ProfileStore> profiles;
+    std::unique_ptr<WindowManager> windows;
+    std::unique_ptr<MessageQueue> queue;
+    std::unique_ptr<GdiState> gdi;
+    std::unique_ptr<UserState> user;
+    std::unique_ptr<Tracer> tracer; // message trace for tests; null unless asked for
+
+    uint16_t instance = 0;         // the module instance handle
+    uint16_t previousInstance = 0; // nonzero while another copy runs
+
+    // The virtual screen every window paints into, and the part of it changed
+    // since the backend last presented it.
+    std::unique_ptr<Bitmap> screen;
+    Region screenChanged;
+    void markScreenChanged(const Rect &r) { screenChanged.add(r); }
+};
+
+// The context of the running program.  Installed once by the start-up code
+// (or by a test fixture) before any API call is made.
+Context &context();
+void installContext(Context *);
+
+} // namespace platform

@@ -1,0 +1,28 @@
+// Test support: makes chosen platform calls fail, to exercise the program's
+// failure paths ("--fail NAME" or "--fail NAME@N" on the command line).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace platform {
+
+class FaultInjector {
+public:
+    // Every call of name fails when nth is 0, else only its nth call (from 1).
+    void add(const std::string &name, int nth) { rules_[name] = nth; }
+    // Counts one call of name; true when this call must fail.
+    bool shouldFail(const std::string &name)
+    {
+        auto it = rules_.find(name);
+        if (it == rules_.end()) return false;
+        int call = ++calls_[name];
+        return it->second == 0 || it->second == call;
+    }
+
+private:
+    std::map<std::string, int> rules_;
+    std::map<std::string, int> calls_;
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#include "lifecycle.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "backend/backend.h"
+#include "context.h"
+
+namespace platform {
+
+void stopProgram(int status)
+{
+    Context &c = context();
+    if (c.backend) c.backend->finish(status);
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+} // namespace platform

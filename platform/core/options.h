@@ -1,0 +1,43 @@
+// The executable's own options (everything before the saver's command line).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+struct Options {
+    bool headless = false;
+    int screenWidth = 0;  // 0: the backend's default (headless 640x480)
+    int screenHeight = 0;
+    uint32_t clock = 0;                // GetTickCount at start (headless)
+    std::optional<uint32_t> forMs;     // headless: stop after this many virtual ms
+    std::string inputFile;             // --input: event script
+    std::string snapshotFile;          // --snapshot: PNG of the screen at the end
+    std::string windowsDirectory;      // --windir, empty when not given
+    std::string traceFile;             // --trace: message trace (tests)
+    std::vector<std::pair<std::string, int>> faults; // --fail NAME[@N]
+    int scale = 0;                     // --scale N (X11); 0: automatic
+    bool root = false;                 // -root (xscreensaver)
+    std::optional<unsigned long> windowId; // -window-id ID (xscreensaver)
+    std::string commandLine;           // the saver's command line, words joined by single spaces
+};
+
+struct OptionsError {
+    std::string message; // one line, without the program name
+};
+
+struct ShowHelp {};
+
+using ParsedOptions = std::variant<Options, OptionsError, ShowHelp>;
+
+// argv[0] is the program name.
+ParsedOptions parseOptions(int argc, const char *const *argv);
+// The text that --help prints.
+std::string usageText();
+
+} // namespace platform

@@ -1,0 +1,92 @@
+#include "region.h"
+
+namespace platform {
+
+namespace {
+
+// Appends the parts of r that lie outside cut (at most four bands).
+void appendDifference(const Rect &r, const Rect &cut, std::vector<Rect> &out)
+{
+    Rect c = r.intersect(cut);
+    if (c.empty()) {
+        out.push_back(r);
+        return;
+    }
+    if (r.top < c.top) out.push_back({r.left, r.top, r.right, c.top});
+    if (c.bottom < r.bottom) out.push_back({r.left, c.bottom, r.right, r.bottom});
+    if (r.left < c.left) out.push_back({r.left, c.top, c.left, c.bottom});
+    if (c.right < r.right) out.push_back({c.right, c.top, r.right, c.bottom});
+}
+
+} // namespace
+
+void Region::add(const Rect &r)
+{
+    if (r.empty()) return;
+    std::vector<Rect> pieces{r};
+    for (const Rect &existing : rects_) {
+        std::vector<Rect> next;
+        for (const Rect &p : pieces) appendDifference(p, existing, next);
+        pieces.swap(next);
+        if (pieces.empty()) return;
+    }
+    rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+}
+
+void Region::subtract(const Rect &r)
+{
+    if (r.empty()) return;
+    std::vector<Rect> next;
+    next.reserve(rects_.size() + 4);
+    for (const Rect &existing : rects_) appendDifference(existing, r, next);
+    rects_.swap(next);
+}
+
+void Region::intersect(const Rect &r)
+{
+    std::vector<Rect> next;
+    for (const Rect &existing : rects_) {
+        Rect c = existing.intersect(r);
+        if (!c.empty()) next.push_back(c);
+    }
+    rects_.swap(next);
+}
+
+void Region::intersect(const Region &other)
+{
+    std::vector<Rect> next;
+    for (const Rect &a : rects_)
+        for (const Rect &b : other.rects_) {
+            Rect c = a.intersect(b);
+            if (!c.empty()) next.push_back(c);
+        }
+    rects_.swap(next);
+}
+
+void Region::offset(int dx, int dy)
+{
+    for (Rect &r : rects_) r = r.offset(dx, dy);
+}
+
+bool Region::contains(Point p) const
+{
+    for (const Rect &r : rects_)
+        if (r.contains(p)) return true;
+    return false;
+}
+
+Rect Region::bounds() const
+{
+    Rect b;
+    for (const Rect &r : rects_) b = b.unite(r);
+    return b;
+}
+
+long Region::area() const
+{
+    long a = 0;
+    for (const Rect &r : rects_) a += long(r.width()) * r.height();
+    return a;
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+// Message trace for tests (--trace FILE): one line for every message a window
+// procedure receives, and for the few platform events tests look at.  Keyboard
+// parameters are never written, so that typed passwords stay out of the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+class Tracer {
+public:
+    explicit Tracer(const std::string &path);
+    ~Tracer();
+    Tracer(const Tracer &) = delete;
+    Tracer &operator=(const Tracer &) = delete;
+    bool ok() const { return file_ != nullptr; }
+
+    // how: 'S' sent, 'P' dispatched from the queue.
+    void message(char how, const std::string &window, unsigned message, uint16_t wParam, intptr_t lParam);
+    void result(const std::string &window, unsigned message, intptr_t result);
+    void event(const std::string &text);
+
+    void enter() { ++depth_; }
+    void leave() { --depth_; }
+
+private:
+    std::FILE *file_ = nullptr;
+    int depth_ = 0;
+};
+
+const char *messageName(unsigned message); // "WM_TIMER", or null when unknown
+
+} // namespace platform
