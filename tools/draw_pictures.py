@@ -99,24 +99,35 @@ class Canvas:
         self.vline(x0, y0, y1, c)
         self.vline(x1, y0, y1, c)
 
-    def line(self, x0, y0, x1, y1, c):
+    def line(self, x0, y0, x1, y1, c, solid=False):
         """A 1 pixel line between two (possibly fractional) points.
 
         Steps one pixel at a time along the major axis and rounds the minor
-        coordinate, which keeps lines at 30 and 60 degrees even and thin."""
+        coordinate.  A solid line also fills the corner at each step, so
+        that its pixels touch by their sides, not only by their corners."""
         dx, dy = x1 - x0, y1 - y0
         if abs(dx) >= abs(dy):
             xa, xb = (x0, x1) if x0 <= x1 else (x1, x0)
             ya = y0 if x0 <= x1 else y1
             slope = dy / dx if dx else 0.0
+            prev = None
             for x in range(rnd(xa), rnd(xb) + 1):
-                self.set(x, rnd(ya + (x - xa) * slope), c)
+                y = rnd(ya + (x - xa) * slope)
+                if solid and prev is not None and prev != y:
+                    self.set(x, prev, c)
+                self.set(x, y, c)
+                prev = y
         else:
             ya, yb = (y0, y1) if y0 <= y1 else (y1, y0)
             xa = x0 if y0 <= y1 else x1
             slope = dx / dy
+            prev = None
             for y in range(rnd(ya), rnd(yb) + 1):
-                self.set(rnd(xa + (y - ya) * slope), y, c)
+                x = rnd(xa + (y - ya) * slope)
+                if solid and prev is not None and prev != x:
+                    self.set(prev, y, c)
+                self.set(x, y, c)
+                prev = x
 
     def polygon(self, pts, c):
         """Filled polygon (even-odd rule, sampled at pixel centres)."""
@@ -188,7 +199,9 @@ def from_art(rows, chars=ART_CHARS):
 # drawing, the top right quarter is mirrored into the other three, so the
 # finished picture is exactly symmetric left/right and top/bottom.
 
-def crystal(width, height, cx, cy, arm_segments, centre=None):
+def crystal(width, height, cx, cy, arm_segments, centre=None, solid=1):
+    """Draw a crystal; the first `solid` segments of the arm are drawn as
+    solid lines (see Canvas.line), the rest as plain 1 pixel lines."""
     cv = Canvas(width, height)
     for k in range(6):
         a = math.radians(90 + 60 * k)
@@ -198,11 +211,11 @@ def crystal(width, height, cx, cy, arm_segments, centre=None):
         def pt(t, s):
             return cx + t * ux + s * vx, cy + t * uy + s * vy
 
-        for (t0, s0, t1, s1) in arm_segments:
+        for i, (t0, s0, t1, s1) in enumerate(arm_segments):
             for sign in (1, -1):               # each arm is symmetric too
                 xa, ya = pt(t0, sign * s0)
                 xb, yb = pt(t1, sign * s1)
-                cv.line(xa, ya, xb, yb, 1)
+                cv.line(xa, ya, xb, yb, 1, solid=i < solid)
     if centre:
         centre(cv)
     mirror_quarters(cv, cx, cy)
@@ -228,7 +241,7 @@ def check_margin(cv):
                 raise ValueError("crystal touches the image border")
 
 
-def hexagon(cv, cx, cy, r, rot=0.0, c=1):
+def hexagon(cv, cx, cy, r, rot=0.0, c=1, solid=True):
     """Outline of a hexagon with corner radius r; rot=0 puts corners on the
     arms (top corner straight up)."""
     pts = []
@@ -237,7 +250,7 @@ def hexagon(cv, cx, cy, r, rot=0.0, c=1):
         pts.append((cx + r * math.cos(a), cy - r * math.sin(a)))
     for i in range(6):
         (xa, ya), (xb, yb) = pts[i], pts[(i + 1) % 6]
-        cv.line(xa, ya, xb, yb, c)
+        cv.line(xa, ya, xb, yb, c, solid)
 
 
 def branch(t, length, angle=60):
@@ -247,56 +260,55 @@ def branch(t, length, angle=60):
     return (t, 0, t + length * math.cos(a), length * math.sin(a))
 
 
+def on_arm(cx, cy, k, t):
+    """The point at distance t from the centre along arm k."""
+    a = math.radians(90 + 60 * k)
+    return cx + t * math.cos(a), cy - t * math.sin(a)
+
+
 def flake1():
-    """Large fern-like dendrite: long arms with four pairs of side branches
-    that grow shorter towards the tip, and a small hexagon at the centre."""
+    """Large fern-like dendrite: long arms with five pairs of side branches,
+    longest half way out, round a small open hexagon at the centre."""
     W, H, cx, cy = 56, 59, 27, 29
-    arm = [(3, 0, 27, 0)]
-    for t, ln in ((8, 7.5), (13, 7), (18, 5.5), (22.5, 3.5)):
+    arm = [(5.5, 0, 28, 0)]
+    for t, ln in ((9, 4), (13, 6.5), (17, 7), (21, 5), (24.5, 3)):
         arm.append(branch(t, ln))
-    arm.append(branch(25.5, 1.6))
     return crystal(W, H, cx, cy, arm,
-                   centre=lambda cv: hexagon(cv, cx, cy, 3.5))
+                   centre=lambda cv: hexagon(cv, cx, cy, 5.5, solid=False))
 
 
 def flake2():
-    """Large stellar plate: a hexagonal plate at the centre with a star
-    inside, arms ending in small hexagonal plates, a cross bar on each arm."""
+    """Large stellar plate: a hexagonal plate with a hexagon inside it at the
+    centre; short arms, each with one pair of small branches, carry a
+    hexagonal plate at their ends.  All plates share the crystal's
+    orientation, as in a real crystal."""
     W, H, cx, cy = 56, 59, 27, 29
-    arm = [(8, 0, 20, 0),
-           branch(12, 4.5, 60),        # a pair of short branches
-           (16, -3, 16, 3)]            # cross bar
+    arm = [(8, 0, 17, 0), branch(12, 3.5)]
 
     def centre(cv):
-        hexagon(cv, cx, cy, 8)
-        hexagon(cv, cx, cy, 4, rot=30)
-        for k in range(6):             # small plates at the arm tips
-            a = math.radians(90 + 60 * k)
-            hexagon(cv, cx + 23.5 * math.cos(a), cy - 23.5 * math.sin(a), 3.5)
+        hexagon(cv, cx, cy, 9.2, rot=30)
+        hexagon(cv, cx, cy, 4.5, rot=30)
+        for k in range(6):
+            px, py = on_arm(cx, cy, k, 22)       # lands on a pixel centre
+            hexagon(cv, px, py, 5.5, solid=False)
     return crystal(W, H, cx, cy, arm, centre)
 
 
 def flake3():
-    """Small star with arrowhead tips: each arm carries one V of branches
-    near its end and a tiny one half way."""
+    """Small star: plain arms meeting at the centre, each with a pair of
+    branches two thirds of the way out and a tiny pair near the tip."""
     W, H, cx, cy = 31, 33, 15, 16
-    arm = [(2, 0, 15, 0),
-           branch(8, 5, 60),
-           branch(12, 2.5, 60)]
-    return crystal(W, H, cx, cy, arm,
-                   centre=lambda cv: hexagon(cv, cx, cy, 2))
+    arm = [(0, 0, 15, 0), branch(9, 4.5), branch(13, 2)]
+    return crystal(W, H, cx, cy, arm)
 
 
 def flake4():
-    """Small hexagonal plate: a hexagon outline whose corners are joined to
-    the centre, with short spikes beyond the corners and an inner ring."""
+    """Small sectored plate: a hexagon outline with ridges from the centre
+    to its corners, and little forked spikes beyond the corners."""
     W, H, cx, cy = 31, 33, 15, 16
-
-    def centre(cv):
-        hexagon(cv, cx, cy, 10, rot=30)
-        hexagon(cv, cx, cy, 5)
-    arm = [(0, 0, 15, 0), (10, 0, 13, 2.5)]
-    return crystal(W, H, cx, cy, arm, centre)
+    arm = [(0, 0, 15, 0), (12.5, 0, 14.5, 2)]
+    return crystal(W, H, cx, cy, arm,
+                   centre=lambda cv: hexagon(cv, cx, cy, 11))
 
 
 # ---------------------------------------------------------------------------
@@ -304,85 +316,133 @@ def flake4():
 # ---------------------------------------------------------------------------
 
 def plow():
+    """Side view of a red snow-plow truck driving to the right: tandem rear
+    axle under a dump body, cab with windows and an amber beacon, hood, and
+    a big curved yellow blade at the front throwing up snow."""
     W, H = 98, 66
     cv = Canvas(W, H, BLACK)
 
-    # Dump body at the back: red box with dark ribs and a light top rim.
-    cv.rect(3, 22, 43, 47, RED)
-    cv.hline(3, 43, 22, WHITE)
-    cv.hline(3, 43, 23, LGREY)
-    for x in (10, 17, 24, 31, 38):
-        cv.vline(x, 25, 45, DRED)
-    cv.hline(3, 43, 47, DRED)
-    cv.frame(2, 21, 44, 48, BLACK)
+    # Chassis rail under everything.
+    cv.rect(3, 46, 80, 49, DGREY)
+    cv.hline(3, 80, 46, LGREY)
 
-    # Chassis and bumpers.
-    cv.rect(2, 49, 84, 52, DGREY)
-    cv.hline(2, 84, 49, LGREY)
+    # Dump body: red box with dark ribs, a light rim and a tail light.
+    cv.rect(3, 20, 40, 44, RED)
+    cv.hline(2, 41, 19, WHITE)
+    cv.hline(2, 41, 20, LGREY)
+    cv.hline(3, 40, 44, DRED)
+    cv.vline(3, 21, 44, DRED)
+    cv.vline(40, 21, 44, DRED)
+    for x in (9, 15, 21, 27, 33):
+        cv.vline(x, 22, 42, DRED)
+    cv.rect(3, 38, 4, 41, YELLOW)              # tail light
+    cv.set(38, 45, DGREY)                      # body hinge
+    cv.rect(3, 45, 40, 45, DGREY)
 
-    # Exhaust stack behind the cab.
-    cv.rect(46, 8, 47, 30, DGREY)
-    cv.vline(46, 8, 30, LGREY)
+    # Exhaust stack between body and cab.
+    cv.rect(42, 7, 43, 45, DGREY)
+    cv.vline(42, 7, 45, LGREY)
+    cv.hline(41, 44, 6, LGREY)
 
-    # Cab.
-    cv.rect(48, 14, 72, 48, RED)
-    cv.hline(48, 72, 14, WHITE)
-    # Windows: side window and windscreen edge.
-    cv.rect(52, 17, 60, 28, CYAN)
-    cv.rect(63, 17, 70, 28, CYAN)
-    cv.line(53, 27, 58, 18, WHITE)
-    cv.line(64, 27, 68, 20, WHITE)
-    cv.frame(51, 16, 61, 29, DRED)
-    cv.frame(62, 16, 71, 29, DRED)
-    # Door line and handle.
-    cv.vline(61, 30, 46, DRED)
-    cv.rect(57, 32, 59, 32, LGREY)
-    # Hood in front of the cab.
-    cv.polygon([(72.5, 27.5), (83.5, 31.5), (84.5, 48.5), (72.5, 48.5)], RED)
-    cv.line(73, 28, 83, 32, WHITE)
-    for y in (36, 39, 42):                          # grille slots
-        cv.hline(79, 83, y, DRED)
-    cv.rect(81, 33, 83, 34, YELLOW)                  # head lamp
+    # Cab with rounded top corners.
+    cv.rect(45, 12, 66, 45, RED)
+    cv.hline(46, 65, 12, WHITE)
+    cv.set(45, 12, BLACK)
+    cv.set(66, 12, BLACK)
+    cv.vline(45, 13, 45, DRED)
+    # Side window in the door, windscreen at the front.
+    cv.rect(48, 16, 57, 27, CYAN)
+    cv.line(49, 26, 54, 17, WHITE)
+    cv.line(51, 26, 56, 17, WHITE)
+    cv.polygon([(60, 16), (65.5, 16), (65.5, 28), (60, 28)], CYAN)
+    cv.line(61, 26, 64, 18, WHITE)
+    cv.hline(48, 57, 27, TEAL)
+    cv.hline(60, 65, 27, TEAL)
+    # Door outline and handle, step below the door.
+    cv.frame(47, 15, 58, 44, DRED)
+    cv.rect(55, 30, 57, 30, LGREY)
+    cv.rect(47, 42, 58, 43, DGREY)
+    # Mirror on an arm at the front of the cab.
+    cv.hline(66, 68, 20, DGREY)
+    cv.rect(68, 16, 69, 23, LGREY)
 
-    # Amber beacon on the roof.
-    cv.rect(56, 12, 63, 13, DGREY)
-    cv.rect(57, 8, 62, 11, YELLOW)
-    cv.hline(58, 61, 7, YELLOW)
-    cv.set(58, 9, WHITE)
-    cv.set(58, 8, WHITE)
-    for (x, y) in ((55, 6), (54, 5), (64, 6), (65, 5), (59, 4), (60, 4),
-                   (59, 3), (60, 3), (53, 9), (52, 9), (66, 9), (67, 9)):
-        cv.set(x, y, YELLOW)
+    # Amber beacon on the roof, with rays.
+    cv.rect(51, 10, 58, 11, DGREY)
+    cv.rect(52, 6, 57, 9, YELLOW)
+    cv.hline(53, 56, 5, YELLOW)
+    cv.vline(53, 6, 8, WHITE)
+    cv.rect(52, 9, 57, 9, OLIVE)
+    for (x0, y0, x1, y1) in ((54, 1, 55, 2), (48, 6, 49, 6), (60, 6, 61, 6),
+                             (49, 2, 50, 3), (59, 2, 60, 3)):
+        cv.line(x0, y0, x1, y1, YELLOW)
 
-    # Wheels standing on the bottom row.
-    for wx in (22, 64):
-        cv.disc(wx, 56, 9.5, DGREY)
-        cv.ring(wx, 56, 9.5, 8.2, BLACK)
-        cv.disc(wx, 56, 4.5, LGREY)
+    # Hood in front of the cab, grille and lamp at its nose.
+    cv.polygon([(66.5, 26), (80.5, 28), (80.5, 45.5), (66.5, 45.5)], RED)
+    cv.line(67, 26, 80, 28, WHITE)
+    cv.rect(78, 31, 80, 41, LGREY)
+    for y in (33, 35, 37, 39):
+        cv.hline(78, 80, y, DGREY)
+    cv.rect(78, 29, 80, 30, YELLOW)
+    cv.rect(76, 42, 81, 45, DGREY)             # bumper
+    cv.hline(76, 81, 42, LGREY)
+
+    # Wheels: a tandem pair at the back, one under the hood.
+    for wx in (13, 33, 68):
+        cv.disc(wx, 56, 9.3, DGREY)
+        cv.ring(wx, 56, 9.3, 8.1, BLACK)       # tread
+        for k in range(8):                     # tread blocks
+            a = math.radians(22.5 + 45 * k)
+            cv.set(rnd(wx + 8.7 * math.cos(a)), rnd(56 + 8.7 * math.sin(a)),
+                   DGREY)
+        cv.disc(wx, 56, 5, LGREY)
+        cv.ring(wx, 56, 5, 4, DGREY)
         cv.disc(wx, 56, 1.5, DGREY)
-    # Mud guards.
-    cv.polygon([(10, 47), (34, 47), (34, 45), (10, 45)], DRED)
+        cv.set(wx - 2, 53, WHITE)
+        cv.set(wx - 3, 54, WHITE)
 
-    # Plow blade: a tall curved mould board leaning forward, yellow.
-    for y in range(26, 64):
-        t = (y - 26) / 37.0
-        back = 86 + 5 * (1 - t) ** 2 + 1 * t
-        front = back + 3 + 3 * t
-        for x in range(rnd(back), rnd(front) + 1):
+    # Push frame and lift arm from the truck's nose to the blade.
+    cv.rect(80, 42, 85, 45, DGREY)
+    cv.hline(80, 85, 42, LGREY)
+    cv.line(80, 34, 86, 39, DGREY, solid=True)
+
+    # Blade: a tall curved mould board whose top curls forward; its face is
+    # turned a little towards us, so it shows as a broad band.
+    def back_edge(y):
+        return 85 + 8 * max(0.0, (42 - y) / 20) ** 2 + (y - 42) / 14 * (y > 42)
+
+    for y in range(21, 63):
+        xb = rnd(back_edge(y))
+        xf = min(97, xb + 9)
+        for x in range(xb, xf + 1):
             cv.set(x, y, YELLOW)
-        cv.set(rnd(back), y, OLIVE)
-        cv.set(rnd(front), y, WHITE if y < 40 else YELLOW)
-    cv.rect(87, 62, 96, 63, DGREY)                   # cutting edge
-    # Push frame from the bumper to the blade.
-    cv.rect(84, 44, 89, 46, DGREY)
-    cv.rect(84, 52, 89, 54, DGREY)
+        cv.set(xb, y, OLIVE)                   # the blade's back edge
+        cv.set(xb + 1, y, OLIVE if y > 36 else YELLOW)
+        if y < 30:
+            cv.set(xf, y, WHITE)               # light on the curled lip
+    for y in (21, 22):
+        cv.hline(rnd(back_edge(y)), 97, y, WHITE)
+    for y in (33, 45, 55):                     # stiffening ribs
+        cv.hline(rnd(back_edge(y)) + 1, 97, y, OLIVE)
+    cv.rect(86, 61, 96, 63, DGREY)             # cutting edge
+    cv.hline(86, 96, 61, LGREY)
 
-    # Snow: a heap in front of the blade and spray thrown up over it.
-    cv.polygon([(88, 65.9), (97.9, 52), (97.9, 65.9)], WHITE)
-    for (x, y, c) in ((93, 20, WHITE), (95, 18, WHITE), (96, 22, LGREY),
-                      (91, 17, LGREY), (94, 14, WHITE), (97, 16, LGREY),
-                      (89, 21, WHITE), (96, 26, WHITE), (92, 23, WHITE)):
-        cv.set(x, y, c)
+    # Snow pushed ahead of the blade ...
+    cv.polygon([(88, 66), (90, 61), (92, 59), (94, 55), (96, 52),
+                (97.9, 51), (97.9, 66)], WHITE)
+    for (x, y) in ((91, 63), (93, 61), (95, 57), (96, 62), (94, 64), (97, 55)):
+        cv.set(x, y, LGREY)
+    # ... and spray thrown up over the top of the blade: speckles, denser
+    # near the lip, from a fixed pseudo-random sequence.
+    seed = 12345
+    for _ in range(140):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        x = 84 + seed % 14
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        y = 6 + seed % 15
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        near = (y - 6) / 14 + (x - 84) / 28       # 0 far .. 1.5 near the lip
+        if (seed % 100) / 100 < 0.45 * near and cv.get(x, y) == BLACK:
+            cv.set(x, y, WHITE if seed % 3 else LGREY)
     return cv
 
 
