@@ -66,7 +66,7 @@ typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(CALLBACK *HOOKPROC)(int, WPARAM, LPARAM);
 typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
-typedef LRESULT(CALLBACK *FARPROC)();
+typedef void(CALLBACK *FARPROC)(void); /* any procedure; cast to its real type to call it */
 
 typedef struct tagPOINT { int x; int y; } POINT, *LPPOINT;
 typedef struct tagSIZE { int cx; int cy; } SIZE, *LPSIZE;

@@ -1,0 +1,158 @@
+#include "headless_backend.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "gdi/bitmap.h"
+#include "png_writer.h"
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend(Settings settings) : settings_(std::move(settings)) {}
+
+bool HeadlessBackend::open(BackendHost &host, std::string &)
+{
+    host_ = &host;
+    return true;
+}
+
+void HeadlessBackend::snapshot(const std::string &file)
+{
+    std::string error;
+    if (!writePng(file, host_->screen(), error)) {
+        std::fprintf(stderr, "frima: snapshot %s: %s\n", file.c_str(), error.c_str());
+        snapshotFailed_ = true;
+    }
+}
+
+void HeadlessBackend::queueKey(const KeyChord &chord, char character)
+{
+    auto press = [&](int vk, bool down, char c = 0) {
+        InputEvent e;
+        e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        e.virtualKey = vk;
+        e.character = c;
+        pending_.push_back(e);
+    };
+    if (chord.control) press(VK_CONTROL, true);
+    if (chord.alt) press(VK_MENU, true);
+    if (chord.shift) press(VK_SHIFT, true);
+    bool isModifier = chord.virtualKey == VK_SHIFT || chord.virtualKey == VK_CONTROL || chord.virtualKey == VK_MENU;
+    if (!isModifier || (!chord.shift && !chord.control && !chord.alt)) {
+        press(chord.virtualKey, true, character);
+        press(chord.virtualKey, false);
+    }
+    if (chord.shift) press(VK_SHIFT, false);
+    if (chord.alt) press(VK_MENU, false);
+    if (chord.control) press(VK_CONTROL, false);
+}
+
+void HeadlessBackend::runEvent(const ScriptEvent &e, std::vector<InputEvent> &out)
+{
+    (void)out;
+    switch (e.kind) {
+    case ScriptEvent::Kind::Wait:
+        scriptTime_ += e.waitMs;
+        break;
+    case ScriptEvent::Kind::Move:
+        pending_.push_back(InputEvent{InputEvent::Kind::MouseMove, Point{e.x, e.y}});
+        break;
+    case ScriptEvent::Kind::Click:
+    case ScriptEvent::Kind::ClickControl: {
+        Point p{e.x, e.y};
+        if (e.kind == ScriptEvent::Kind::ClickControl) {
+            Rect r = host_->controlRect(e.controlId);
+            if (r.empty()) {
+                std::fprintf(stderr, "frima: script line %d: no control #%d in the active window\n", e.line,
+                             e.controlId);
+                break;
+            }
+            p = e.hasOffset ? Point{r.left + e.x, r.top + e.y} : Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+        InputEvent down{InputEvent::Kind::ButtonDown, p};
+        down.button = e.button;
+        InputEvent up{InputEvent::Kind::ButtonUp, p};
+        up.button = e.button;
+        pending_.push_back(down);
+        pending_.push_back(up);
+        break;
+    }
+    case ScriptEvent::Kind::Key: {
+        char c = characterForKey(e.key.virtualKey, e.key.shift);
+        if (e.key.control && c) c = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? char(c & 0x1F) : 0;
+        queueKey(e.key, c);
+        break;
+    }
+    case ScriptEvent::Kind::Type:
+        for (unsigned char ch : e.text) {
+            KeyChord chord = chordForCharacter(ch);
+            if (chord.virtualKey) {
+                queueKey(chord, char(ch));
+            } else {
+                InputEvent c{InputEvent::Kind::Character};
+                c.character = char(ch);
+                pending_.push_back(c);
+            }
+        }
+        break;
+    case ScriptEvent::Kind::Snapshot:
+        snapshot(e.text);
+        break;
+    }
+}
+
+bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out)
+{
+    // Input of a script event goes to the program one piece at a time, each
+    // handled before the next, as a person's key presses would be.
+    if (!pending_.empty()) {
+        out.push_back(pending_.front());
+        pending_.pop_front();
+        return true;
+    }
+    const std::optional<uint32_t> limit = settings_.forMs;
+    for (;;) {
+        bool haveEvent = nextEvent_ < settings_.script.size();
+        std::optional<uint32_t> eventAt;
+        if (haveEvent) eventAt = scriptTime_;
+        std::optional<uint32_t> timerAt;
+        if (deadline) timerAt = *deadline - settings_.clock; // deadlines are on the GetTickCount clock
+        std::optional<uint32_t> next;
+        if (eventAt && timerAt)
+            next = std::min(*eventAt, *timerAt);
+        else
+            next = eventAt ? eventAt : timerAt;
+        if (!next) {
+            if (!limit) std::fprintf(stderr, "frima: headless run has nothing left to wait for; stopping\n");
+            if (limit) elapsed_ = *limit;
+            return false;
+        }
+        if (int32_t(*next - elapsed_) < 0) next = elapsed_;
+        if (limit && *next > *limit) {
+            elapsed_ = *limit;
+            return false;
+        }
+        elapsed_ = *next;
+        if (eventAt && *eventAt <= elapsed_ && (!timerAt || *eventAt <= *timerAt)) {
+            const ScriptEvent &e = settings_.script[nextEvent_++];
+            runEvent(e, out);
+            if (!pending_.empty()) {
+                out.push_back(pending_.front());
+                pending_.pop_front();
+                return true;
+            }
+            if (e.kind == ScriptEvent::Kind::Wait) continue;
+            if (e.kind == ScriptEvent::Kind::Snapshot) return true;
+            continue;
+        }
+        return true; // a timer is due
+    }
+}
+
+void HeadlessBackend::finish(int)
+{
+    if (!settings_.snapshotFile.empty()) snapshot(settings_.snapshotFile);
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+// The headless driver: no display, a virtual clock that jumps straight to the
+// next due timer or scripted event whenever the program waits, scripted input
+// and PNG snapshots.  Runs are the same on every machine.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "backend.h"
+#include "script.h"
+
+namespace platform {
+
+class HeadlessBackend : public Backend {
+public:
+    struct Settings {
+        int width = 640;
+        int height = 480;
+        uint32_t clock = 0;
+        std::optional<uint32_t> forMs;
+        std::vector<ScriptEvent> script;
+        std::string snapshotFile;
+    };
+    explicit HeadlessBackend(Settings settings);
+
+    bool open(BackendHost &host, std::string &error) override;
+    int screenWidth() const override { return settings_.width; }
+    int screenHeight() const override { return settings_.height; }
+    uint32_t now() override { return settings_.clock + elapsed_; }
+    void poll(std::vector<InputEvent> &) override {}
+    bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
+    void present(const Bitmap &, const Region &) override {}
+    void finish(int exitCode) override;
+
+private:
+    // Runs the next script event; input it produces goes to out.
+    void runEvent(const ScriptEvent &, std::vector<InputEvent> &out);
+    void snapshot(const std::string &file);
+    void queueKey(const KeyChord &, char character);
+
+    Settings settings_;
+    BackendHost *host_ = nullptr;
+    uint32_t elapsed_ = 0;          // virtual ms since the start
+    uint32_t scriptTime_ = 0;       // when the next script event is due
+    std::size_t nextEvent_ = 0;
+    std::deque<InputEvent> pending_; // input of one event, handed over one piece per wait
+    bool snapshotFailed_ = false;
+};
+
+} // namespace platform

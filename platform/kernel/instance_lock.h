@@ -1,0 +1,28 @@
+// Tells a program whether another copy of it runs for the same user and
+// windows directory: each copy holds a shared lock on one file while it runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+class InstanceLock {
+public:
+    // Takes the lock for windowsDirectory.  anotherCopyRunning() tells what it found.
+    explicit InstanceLock(const std::filesystem::path &windowsDirectory);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
+
+    bool anotherCopyRunning() const { return another_; }
+
+    // Where the lock files live: $XDG_RUNTIME_DIR, else a private folder in /tmp.
+    static std::filesystem::path lockDirectory();
+
+private:
+    int fd_ = -1;
+    bool another_ = false;
+};
+
+} // namespace platform

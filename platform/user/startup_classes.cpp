@@ -1,0 +1,9 @@
+#include "startup_classes.h"
+
+namespace platform {
+
+void registerSystemClasses()
+{
+}
+
+} // namespace platform

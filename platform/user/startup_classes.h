@@ -1,0 +1,8 @@
+// The window classes built into the platform (dialog boxes and controls).
+#pragma once
+
+namespace platform {
+
+void registerSystemClasses();
+
+} // namespace platform
