@@ -11,6 +11,9 @@ Outputs (paths relative to the repository root):
   resources/system/*.ico               32 x 32, 16 colour message box icons
   docs/pictures/*.png                  previews (1:1, enlarged, contact sheet)
 
+After writing, the files are read back and their headers, palettes and
+sizes checked.
+
 Usage: python3 tools/draw_pictures.py [--no-previews]
 """
 
@@ -315,6 +318,46 @@ def flake4():
 # Snow plow (4 bits per pixel, 98 x 66)
 # ---------------------------------------------------------------------------
 
+# Snow around the blade, columns 82 to 97 of the plow picture.
+PLOW_SPRAY = [          # rows 4 to 18: a plume rising off the lip
+    "................",
+    "..l.....W.......",
+    "......W.....l...",
+    ".W..lW..........",
+    "...WWl...W...W..",
+    "..l.WWW.........",
+    ".....WWWl..l....",
+    "...W..lWWW...W..",
+    ".......WWWWl....",
+    ".....l..lWWWW.l.",
+    "........WWWWWW..",
+    "......W..lWWWWW.",
+    ".........WWWWWWW",
+    "........lWWWWWW.",
+    "................",
+]
+PLOW_HEAP = [           # rows 48 to 65
+    "................",
+    "................",
+    "................",
+    "................",
+    "...............W",
+    ".............lWW",
+    "............WWWW",
+    "...........lWlWW",
+    "..........WWWWWW",
+    "..........lWWWlW",
+    ".........lWWWWWW",
+    "........WlWWWWWW",
+    ".......lWWWWWlWW",
+    "......llWWWWWWWW",
+    ".....lWWWWlWWWWW",
+    "....llWWWWWWWWWW",
+    "...lWWWWWWWWWlWW",
+    "..lWWWWWWWWWWWWW",
+]
+
+
 def plow():
     """Side view of a red snow-plow truck driving to the right: tandem rear
     axle under a dump body, cab with windows and an amber beacon, hood, and
@@ -336,7 +379,7 @@ def plow():
     for x in (9, 15, 21, 27, 33):
         cv.vline(x, 22, 42, DRED)
     cv.rect(3, 38, 4, 41, YELLOW)              # tail light
-    cv.set(38, 45, DGREY)                      # body hinge
+    cv.rect(1, 49, 2, 60, DGREY)               # mud flap
     cv.rect(3, 45, 40, 45, DGREY)
 
     # Exhaust stack between body and cab.
@@ -405,44 +448,35 @@ def plow():
     cv.hline(80, 85, 42, LGREY)
     cv.line(80, 34, 86, 39, DGREY, solid=True)
 
-    # Blade: a tall curved mould board whose top curls forward; its face is
-    # turned a little towards us, so it shows as a broad band.
-    def back_edge(y):
-        return 85 + 8 * max(0.0, (42 - y) / 20) ** 2 + (y - 42) / 14 * (y > 42)
-
-    for y in range(21, 63):
-        xb = rnd(back_edge(y))
-        xf = min(97, xb + 9)
-        for x in range(xb, xf + 1):
-            cv.set(x, y, YELLOW)
+    # Blade: a tall mould board, its face hollow towards the front: seen
+    # from the side it is a crescent whose top lip curls forward.
+    for y in range(18, 64):
+        t = (y - 18) / 45
+        if t < 0.5:
+            back = 84 + 5 * (1 - t / 0.5) ** 2
+        else:
+            back = 84 + 1.5 * ((t - 0.5) / 0.5) ** 2
+        front = 96 - 3.5 * math.sin(math.pi * t)
+        xb, xf = rnd(back), rnd(front)
+        cv.hline(xb, xf, y, YELLOW)
         cv.set(xb, y, OLIVE)                   # the blade's back edge
-        cv.set(xb + 1, y, OLIVE if y > 36 else YELLOW)
-        if y < 30:
-            cv.set(xf, y, WHITE)               # light on the curled lip
-    for y in (21, 22):
-        cv.hline(rnd(back_edge(y)), 97, y, WHITE)
-    for y in (33, 45, 55):                     # stiffening ribs
-        cv.hline(rnd(back_edge(y)) + 1, 97, y, OLIVE)
+        if 33 <= y <= 57:
+            cv.set(xb + 1, y, OLIVE)           # shade on the rounded back
+        if y < 31:
+            cv.set(xf, y, WHITE)               # light along the lip
+        else:
+            cv.set(xf, y, OLIVE)               # rim of the hollow face
+        if 21 <= y <= 38:
+            cv.set(xf - 2, y, WHITE)           # glint in the hollow
+        if y in (31, 43, 53):                  # stiffening ribs
+            cv.hline(xb + 2, xf - 1, y, OLIVE)
+    cv.hline(89, 96, 18, WHITE)
     cv.rect(86, 61, 96, 63, DGREY)             # cutting edge
     cv.hline(86, 96, 61, LGREY)
 
-    # Snow pushed ahead of the blade ...
-    cv.polygon([(88, 66), (90, 61), (92, 59), (94, 55), (96, 52),
-                (97.9, 51), (97.9, 66)], WHITE)
-    for (x, y) in ((91, 63), (93, 61), (95, 57), (96, 62), (94, 64), (97, 55)):
-        cv.set(x, y, LGREY)
-    # ... and spray thrown up over the top of the blade: speckles, denser
-    # near the lip, from a fixed pseudo-random sequence.
-    seed = 12345
-    for _ in range(140):
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        x = 84 + seed % 14
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        y = 6 + seed % 15
-        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-        near = (y - 6) / 14 + (x - 84) / 28       # 0 far .. 1.5 near the lip
-        if (seed % 100) / 100 < 0.45 * near and cv.get(x, y) == BLACK:
-            cv.set(x, y, WHITE if seed % 3 else LGREY)
+    # Snow thrown up off the lip, and a heap pushed ahead of the blade.
+    cv.blit_art(82, 4, PLOW_SPRAY)
+    cv.blit_art(82, 48, PLOW_HEAP)
     return cv
 
 
@@ -461,26 +495,26 @@ def icon_canvas():
 
 
 def frima_icon():
-    """A night tile: dark blue sky, a white ice crystal, snow on the ground."""
+    """A night tile: dark blue sky with a white ice crystal, a few falling
+    flakes, and a snow drift along the bottom."""
     cv = icon_canvas()
     cv.rect(1, 1, 30, 30, DBLUE)
     cv.frame(0, 0, 31, 31, BLACK)
-    cv.rect(1, 25, 30, 30, WHITE)
-    cv.hline(1, 30, 25, LGREY)
-    cx, cy = 15, 13
-    for k in range(6):
-        a = math.radians(90 + 60 * k)
-        ux, uy = math.cos(a), -math.sin(a)
-        cv.line(cx, cy, cx + 10 * ux, cy + 10 * uy, WHITE)
-        for t in (5, 8):
-            for sgn in (1, -1):
-                b = a + sgn * math.radians(60)
-                bx, by = cx + t * ux, cy + t * uy
-                cv.line(bx, by, bx + 2.2 * math.cos(b), by - 2.2 * math.sin(b),
-                        CYAN)
-    cv.set(cx, cy, CYAN)
-    for (x, y) in ((3, 4), (27, 3), (5, 20), (28, 19), (25, 9)):
+    # The drift: a wavy white bank, grey where it meets the frame.
+    for x in range(1, 31):
+        top = rnd(25.5 - 1.6 * math.sin((x - 3) / 5.0) - 0.04 * (x - 15))
+        cv.vline(x, top, 30, WHITE)
+    cv.hline(1, 30, 30, LGREY)
+    # The crystal, drawn like the flakes and pasted in white.
+    flake = crystal(21, 23, 10, 11,
+                    [(0, 0, 10, 0), branch(4.5, 3), branch(7.5, 2)])
+    for y in range(flake.height):
+        for x in range(flake.width):
+            if flake.px[y][x]:
+                cv.set(5 + x, 1 + y, WHITE)
+    for (x, y) in ((3, 4), (27, 3), (4, 17), (27, 19), (26, 10), (6, 10)):
         cv.set(x, y, WHITE)
+    cv.set(15, 12, CYAN)
     return cv
 
 
@@ -714,6 +748,79 @@ def xor_scene(flakes):
 
 
 # ---------------------------------------------------------------------------
+# Reading the files back
+# ---------------------------------------------------------------------------
+
+def read_dib(data, width, height, bits, pixel_rows=None):
+    """Check a BITMAPINFOHEADER + colour table + pixels; return the first
+    `pixel_rows` rows of pixels (top row first) as palette indices, and the
+    bytes after them.  An icon's header counts its mask rows too."""
+    (size, w, h, planes, bpp, comp, img, _, _, used, _) = struct.unpack_from(
+        "<IiiHHIIiiII", data, 0)
+    assert (size, w, h, planes, bpp, comp) == (40, width, height, 1, bits, 0)
+    ncol = 1 << bits
+    assert used in (0, ncol)
+    table = data[40:40 + 4 * ncol]
+    palette = PALETTE2 if bits == 1 else PALETTE16
+    assert table == rgbquads(palette), "colour table"
+    stride = ((width * bits + 31) // 32) * 4
+    pix = data[40 + 4 * ncol:]
+    n = pixel_rows or height
+    rows = []
+    for y in range(n):
+        row = pix[(n - 1 - y) * stride:(n - y) * stride]
+        if bits == 1:
+            rows.append([(row[x >> 3] >> (7 - (x & 7))) & 1 for x in range(width)])
+        else:
+            rows.append([(row[x >> 1] >> (4 if x % 2 == 0 else 0)) & 15
+                         for x in range(width)])
+    return rows, pix[n * stride:]
+
+
+def check_bmp(path, width, height, bits):
+    data = open(path, "rb").read()
+    magic, fsize, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    assert magic == b"BM" and fsize == len(data)
+    stride = ((width * bits + 31) // 32) * 4
+    assert offset == 14 + 40 + 4 * (1 << bits)
+    assert len(data) == offset + stride * height
+    rows, rest = read_dib(data[14:], width, height, bits)
+    assert rest == b""
+    return rows
+
+
+def check_ico(path):
+    data = open(path, "rb").read()
+    assert struct.unpack_from("<HHH", data, 0) == (0, 1, 1)
+    (w, h, colours, res, planes, bpp, nbytes, offset) = struct.unpack_from(
+        "<BBBBHHII", data, 6)
+    assert (w, h, colours, res, planes, bpp, offset) == (32, 32, 16, 0, 1, 4, 22)
+    assert nbytes == len(data) - 22 == 40 + 64 + 16 * 32 + 4 * 32
+    xor, andm = read_dib(data[22:], 32, 64, 4, pixel_rows=32)
+    assert len(andm) == 128
+    for y in range(32):                    # transparent pixels are black
+        for x in range(32):
+            if andm[(31 - y) * 4 + (x >> 3)] & (0x80 >> (x & 7)):
+                assert xor[y][x] == 0
+    return xor, andm
+
+
+def check_files():
+    sizes = {"flake1.bmp": (56, 59), "flake2.bmp": (56, 59),
+             "flake3.bmp": (31, 33), "flake4.bmp": (31, 33)}
+    for name, (w, h) in sizes.items():
+        rows = check_bmp(os.path.join(RES, name), w, h, 1)
+        assert not any(rows[0]) and not any(rows[-1])
+        assert not any(r[0] or r[-1] for r in rows), name + " touches the edge"
+    rows = check_bmp(os.path.join(RES, "plow.bmp"), 98, 66, 4)
+    assert rows[0][0] == 0 and any(rows[-1])
+    for name in ("frima.ico", "system/hand.ico", "system/exclamation.ico",
+                 "system/information.ico", "system/question.ico",
+                 "system/application.ico"):
+        check_ico(os.path.join(RES, name))
+
+
+# ---------------------------------------------------------------------------
 
 def main():
     flakes = [flake1(), flake2(), flake3(), flake4()]
@@ -733,6 +840,7 @@ def main():
     for name, cv in icons.items():
         write(os.path.join(RES, name), ico_bytes(cv))
 
+    check_files()
     if "--no-previews" in sys.argv:
         return
 
