@@ -171,24 +171,10 @@ class Canvas:
                 if ch not in skip:
                     self.set(x0 + i, y0 + j, chars[ch])
 
-    def replace(self, old, new):
-        for row in self.px:
-            for i, c in enumerate(row):
-                if c == old:
-                    row[i] = new
-
 
 def rnd(v):
     """Round half up, the same way for every coordinate."""
     return math.floor(v + 0.5 + 1e-9)
-
-
-def from_art(rows, chars=ART_CHARS):
-    c = Canvas(len(rows[0]), len(rows))
-    for r in rows:
-        assert len(r) == c.width, r
-    c.blit_art(0, 0, rows, chars, skip="")
-    return c
 
 
 # ---------------------------------------------------------------------------
