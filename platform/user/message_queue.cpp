@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "core/context.h"
 #include "core/lifecycle.h"
@@ -58,6 +59,8 @@ void MessageQueue::setCursor(Point p, bool fromProgram)
     bool moved = !(p == cursor_);
     cursor_ = p;
     if (fromProgram) {
+        if (context_.tracer)
+            context_.tracer->event("SetCursorPos -> " + std::to_string(p.x) + " " + std::to_string(p.y));
         if (context_.backend) context_.backend->cursorMoved(p);
         // Moving the cursor makes the window under it see a mouse move, as a real movement would.
         if (moved) input_.push_back(InputEvent{InputEvent::Kind::MouseMove, p});

@@ -1,0 +1,550 @@
+#include "kernel/profile.h"
+
+#include "kernel/ansi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace ini {
+
+unsigned char foldCase(unsigned char c) { return ansiCharSet().lower(c); }
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool hasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+} // namespace
+
+std::string_view trimBlanks(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view unquote(std::string_view text)
+{
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+uint16_t parseInt(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint32_t base = 10;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    uint32_t result = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
+        else break;
+        if (digit >= base) break;
+        result = result * base + digit; // wraps on 32 bits
+    }
+    if (negative) result = 0u - result;
+    return static_cast<uint16_t>(result);
+}
+
+bool validSectionName(std::string_view section)
+{
+    return !hasLineEnd(section) && section.find(']') == std::string_view::npos;
+}
+
+bool validKeyName(std::string_view key)
+{
+    const std::string_view k = trimBlanks(key);
+    return !k.empty() && !hasLineEnd(k) && k.find('=') == std::string_view::npos && k.front() != '[' &&
+           k.front() != ';';
+}
+
+bool validValue(std::string_view value) { return !hasLineEnd(value); }
+
+std::string_view IniText::lineEnd() const
+{
+    const std::size_t nl = bytes_.find('\n');
+    if (nl != std::string::npos && (nl == 0 || bytes_[nl - 1] != '\r')) return "\n";
+    return "\r\n";
+}
+
+std::vector<Line> IniText::lines() const
+{
+    std::vector<Line> out;
+    const std::string_view all(bytes_);
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        Line line;
+        line.begin = pos;
+        const std::size_t nl = all.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            line.contentEnd = line.end = all.size();
+        } else {
+            line.end = nl + 1;
+            line.contentEnd = nl > pos && all[nl - 1] == '\r' ? nl - 1 : nl;
+        }
+        const std::string_view content = all.substr(pos, line.contentEnd - pos);
+        const std::string_view t = trimBlanks(content);
+        if (t.empty()) {
+            line.kind = Line::Kind::Blank;
+        } else if (t.front() == ';') {
+            line.kind = Line::Kind::Comment;
+        } else if (t.front() == '[') {
+            line.kind = Line::Kind::Section;
+            const std::size_t close = t.find(']', 1);
+            line.name = trimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        } else if (const std::size_t eq = content.find('='); eq != std::string_view::npos &&
+                                                              !trimBlanks(content.substr(0, eq)).empty()) {
+            line.kind = Line::Kind::Key;
+            line.name = trimBlanks(content.substr(0, eq));
+            line.value = content.substr(eq + 1);
+        } else {
+            line.kind = Line::Kind::Other;
+        }
+        out.push_back(line);
+        pos = line.end;
+    }
+    return out;
+}
+
+namespace {
+
+// Index of the first header of section, or npos.
+std::size_t findSection(const std::vector<Line> &lines, std::string_view section)
+{
+    section = trimBlanks(section);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == Line::Kind::Section && equalNoCase(lines[i].name, section)) return i;
+    return std::string::npos;
+}
+
+// One past the last line of the section whose header is at index header.
+std::size_t sectionEnd(const std::vector<Line> &lines, std::size_t header)
+{
+    std::size_t j = header + 1;
+    while (j < lines.size() && lines[j].kind != Line::Kind::Section) ++j;
+    return j;
+}
+
+void addOnce(std::vector<std::string> &names, std::string_view name)
+{
+    for (const std::string &n : names)
+        if (equalNoCase(n, name)) return;
+    names.emplace_back(name);
+}
+
+} // namespace
+
+std::optional<std::string> IniText::value(std::string_view section, std::string_view key) const
+{
+    const std::vector<Line> ls = lines();
+    const std::size_t header = findSection(ls, section);
+    if (header == std::string::npos) return std::nullopt;
+    key = trimBlanks(key);
+    for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j)
+        if (ls[j].kind == Line::Kind::Key && equalNoCase(ls[j].name, key))
+            return std::string(unquote(trimBlanks(ls[j].value)));
+    return std::nullopt;
+}
+
+std::vector<std::string> IniText::sectionNames() const
+{
+    std::vector<std::string> names;
+    for (const Line &l : lines())
+        if (l.kind == Line::Kind::Section) addOnce(names, l.name);
+    return names;
+}
+
+std::vector<std::string> IniText::keyNames(std::string_view section) const
+{
+    std::vector<std::string> names;
+    const std::vector<Line> ls = lines();
+    const std::size_t header = findSection(ls, section);
+    if (header == std::string::npos) return names;
+    for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j)
+        if (ls[j].kind == Line::Kind::Key) addOnce(names, ls[j].name);
+    return names;
+}
+
+bool IniText::set(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (!validSectionName(section) || !validKeyName(key) || !validValue(value)) return false;
+    section = trimBlanks(section);
+    key = trimBlanks(key);
+    value = trimBlanks(value);
+    const std::string le(lineEnd());
+    const std::vector<Line> ls = lines();
+
+    const std::size_t header = findSection(ls, section);
+    if (header != std::string::npos) {
+        std::size_t lastKey = header;
+        for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j) {
+            if (ls[j].kind != Line::Kind::Key) continue;
+            if (equalNoCase(ls[j].name, key)) {
+                std::string line(ls[j].name);
+                line += '=';
+                line += value;
+                bytes_.replace(ls[j].begin, ls[j].contentEnd - ls[j].begin, line);
+                return true;
+            }
+            lastKey = j;
+        }
+        const Line &after = ls[lastKey];
+        std::string insert;
+        if (after.end == after.contentEnd) insert += le; // the file's last line, without a line end
+        insert += key;
+        insert += '=';
+        insert += value;
+        insert += le;
+        bytes_.insert(after.end, insert);
+        return true;
+    }
+
+    std::string append;
+    if (!bytes_.empty()) {
+        if (bytes_.back() != '\n') append += le;
+        if (ls.back().kind != Line::Kind::Blank) append += le;
+    }
+    append += '[';
+    append += section;
+    append += ']';
+    append += le;
+    append += key;
+    append += '=';
+    append += value;
+    append += le;
+    bytes_ += append;
+    return true;
+}
+
+bool IniText::removeKey(std::string_view section, std::string_view key)
+{
+    const std::vector<Line> ls = lines();
+    const std::size_t header = findSection(ls, section);
+    if (header == std::string::npos) return false;
+    key = trimBlanks(key);
+    bool removed = false;
+    for (std::size_t j = sectionEnd(ls, header); j-- > header + 1;) {
+        if (ls[j].kind == Line::Kind::Key && equalNoCase(ls[j].name, key)) {
+            bytes_.erase(ls[j].begin, ls[j].end - ls[j].begin);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+bool IniText::removeSection(std::string_view section)
+{
+    const std::vector<Line> ls = lines();
+    section = trimBlanks(section);
+    bool removed = false;
+    for (std::size_t i = ls.size(); i-- > 0;) {
+        if (ls[i].kind != Line::Kind::Section || !equalNoCase(ls[i].name, section)) continue;
+        const std::size_t end = sectionEnd(ls, i);
+        const std::size_t to = end < ls.size() ? ls[end].begin : bytes_.size();
+        bytes_.erase(ls[i].begin, to - ls[i].begin);
+        removed = true;
+    }
+    return removed;
+}
+
+} // namespace ini
+
+namespace {
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    Fd &operator=(Fd &&other) noexcept
+    {
+        reset();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+        return *this;
+    }
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Forgets the descriptor without closing it.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The program names files inside the windows directory only.
+bool acceptableFileName(const char *name)
+{
+    if (!name || !*name) return false;
+    const std::string_view n(name);
+    if (n == "." || n == "..") return false;
+    return n.find_first_of("/\\") == std::string_view::npos;
+}
+
+Fd openDirectory(const std::filesystem::path &path)
+{
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool lockDirectory(int fd, int operation)
+{
+    while (::flock(fd, operation) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+// mkdir -p, every directory made with mode 0700.
+bool makeDirectories(const std::filesystem::path &path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return false;
+    const std::filesystem::path parent = path.parent_path();
+    if (parent.empty() || parent == path || !makeDirectories(parent)) return false;
+    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The directory entry that names the file: the name itself when it exists,
+// else the first (in byte order) entry equal to it without regard to case,
+// else the name itself.
+std::string findEntry(int dir, const char *name)
+{
+    struct stat st;
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;
+    const int scanFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scanFd < 0) return name;
+    DIR *scan = ::fdopendir(scanFd);
+    if (!scan) {
+        ::close(scanFd);
+        return name;
+    }
+    std::optional<std::string> best;
+    while (const dirent *e = ::readdir(scan)) {
+        if (ini::equalNoCase(e->d_name, name) && (!best || *best > e->d_name)) best = e->d_name;
+    }
+    ::closedir(scan);
+    return best ? *best : std::string(name);
+}
+
+enum class ReadStatus { Ok, Missing, Failed };
+
+// Reads the file entry of dir; st receives its status when Ok.
+ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, struct stat &st)
+{
+    Fd fd(::openat(dir, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+    bytes.clear();
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ReadStatus::Failed;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return ReadStatus::Ok;
+}
+
+bool writeAll(int fd, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces entry in dir by a file of bytes with the given mode: a temporary
+// file beside it, written and synced, renamed over it, then the directory
+// synced.  On failure before the rename the old file is untouched and the
+// temporary file is gone.
+bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, mode_t mode,
+                  const std::function<bool()> &failBeforeRename)
+{
+    std::random_device random;
+    std::string temporary;
+    Fd fd;
+    for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+        temporary = ".~" + entry.substr(0, 200) + suffix;
+        fd = Fd(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd && errno != EEXIST) return false;
+    }
+    if (!fd) return false;
+
+    auto fail = [&] {
+        fd.reset();
+        ::unlinkat(dir, temporary.c_str(), 0);
+        return false;
+    };
+    if (::fchmod(fd.get(), mode) != 0) return fail();
+    if (!writeAll(fd.get(), bytes)) return fail();
+    if (::fsync(fd.get()) != 0) return fail();
+    if (::close(fd.release()) != 0) return fail();
+    if (failBeforeRename && failBeforeRename()) return fail();
+    if (::renameat(dir, temporary.c_str(), dir, entry.c_str()) != 0) return fail();
+    // The new file is in place; a directory that cannot be synced at all
+    // (EINVAL) is not an error, a failed sync is.
+    return ::fsync(dir) == 0 || errno == EINVAL;
+}
+
+} // namespace
+
+ProfileStore::ProfileStore(std::filesystem::path windowsDirectory) : directory_(std::move(windowsDirectory)) {}
+
+std::optional<std::string> ProfileStore::readFile(const char *fileName) const
+{
+    if (!acceptableFileName(fileName) || directory_.empty()) return std::nullopt;
+    const Fd dir = openDirectory(directory_);
+    if (!dir) return std::nullopt;
+    // The rename makes a write atomic for readers anyway; the shared lock only
+    // keeps a read from overlapping a writer's whole read-modify-write.
+    lockDirectory(dir.get(), LOCK_SH);
+    std::string bytes;
+    struct stat st;
+    if (readEntry(dir.get(), findEntry(dir.get(), fileName), bytes, st) != ReadStatus::Ok) return std::nullopt;
+    return bytes;
+}
+
+unsigned ProfileStore::getInt(const char *section, const char *key, int defaultValue, const char *fileName) const
+{
+    const unsigned fallback = static_cast<uint16_t>(defaultValue);
+    if (!section || !key) return fallback;
+    const std::optional<std::string> bytes = readFile(fileName);
+    if (!bytes) return fallback;
+    const std::optional<std::string> value = ini::IniText(*bytes).value(section, key);
+    if (!value || value->empty()) return fallback;
+    return ini::parseInt(*value);
+}
+
+int ProfileStore::getString(const char *section, const char *key, const char *defaultText, char *buffer, int size,
+                            const char *fileName) const
+{
+    if (!buffer || size <= 0) return 0;
+    const std::optional<std::string> bytes = readFile(fileName);
+    const ini::IniText text(bytes.value_or(std::string()));
+
+    if (!section || !key) {
+        const std::vector<std::string> names = section ? text.keyNames(section) : text.sectionNames();
+        std::string list;
+        for (const std::string &n : names) {
+            list += n;
+            list += '\0';
+        }
+        if (list.empty()) {
+            buffer[0] = '\0';
+            if (size > 1) buffer[1] = '\0';
+            return 0;
+        }
+        list += '\0';
+        if (list.size() <= static_cast<std::size_t>(size)) {
+            std::memcpy(buffer, list.data(), list.size());
+            return static_cast<int>(list.size() - 1);
+        }
+        if (size < 2) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        std::memcpy(buffer, list.data(), static_cast<std::size_t>(size - 2));
+        buffer[size - 2] = '\0';
+        buffer[size - 1] = '\0';
+        return size - 2;
+    }
+
+    const std::optional<std::string> value = bytes ? text.value(section, key) : std::nullopt;
+    const std::string_view result = value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
+    const std::size_t n = std::min(result.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, result.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+bool ProfileStore::writeString(const char *section, const char *key, const char *text, const char *fileName,
+                               const std::function<bool()> &failBeforeRename)
+{
+    if (!section || !acceptableFileName(fileName) || directory_.empty()) return false;
+    if (!ini::validSectionName(section)) return false;
+    if (key && !ini::validKeyName(key)) return false;
+    if (key && text && !ini::validValue(text)) return false;
+    const bool removing = !key || !text;
+
+    Fd dir = openDirectory(directory_);
+    if (!dir) {
+        if (errno != ENOENT) return false;
+        if (removing) return true; // nothing there to remove
+        if (!makeDirectories(directory_)) return false;
+        dir = openDirectory(directory_);
+        if (!dir) return false;
+    }
+    if (!lockDirectory(dir.get(), LOCK_EX)) return false;
+
+    // Under the lock: the file as it is now, whatever other writers did.
+    const std::string entry = findEntry(dir.get(), fileName);
+    std::string old;
+    struct stat st;
+    const ReadStatus status = readEntry(dir.get(), entry, old, st);
+    if (status == ReadStatus::Failed) return false;
+
+    ini::IniText edited(old);
+    bool changed;
+    if (!key) {
+        changed = edited.removeSection(section);
+    } else if (!text) {
+        changed = edited.removeKey(section, key);
+    } else {
+        if (!edited.set(section, key, text)) return false;
+        changed = status == ReadStatus::Missing || edited.bytes() != old;
+    }
+    if (!changed) return true;
+
+    const mode_t mode = status == ReadStatus::Ok ? (st.st_mode & 0777) : 0600;
+    return replaceEntry(dir.get(), entry, edited.bytes(), mode, failBeforeRename);
+}
+
+} // namespace platform

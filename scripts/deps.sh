@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages FRIMA needs (when run as root), or names the
+# missing ones.  Usage: scripts/deps.sh [build|test]
+set -euo pipefail
+
+packages=(cmake make g++ pkg-config libpng-dev libx11-dev libxext-dev binutils-mingw-w64-x86-64)
+if [[ "${1:-build}" == test ]]; then
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+((${#missing[@]} == 0)) && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi

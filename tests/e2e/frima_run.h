@@ -1,0 +1,50 @@
+// Runs the real frima executable headless, with an event script, a private
+// windows directory and a message trace, and collects what it did.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int status = -1; // exit status; 128 + signal when killed
+    std::string out;
+    std::string err;
+    std::vector<std::string> trace; // lines of the message trace
+    bool traceHas(const std::string &fragment) const;
+    int traceCount(const std::string &fragment) const;
+};
+
+struct Run {
+    std::vector<std::string> options;   // before the saver's command line
+    std::vector<std::string> saverArgs; // after "--"
+    std::string script;                 // event script text; none when empty
+    std::filesystem::path windir;       // defaults to a fresh directory of the run
+    std::filesystem::path runtimeDir;   // XDG_RUNTIME_DIR; defaults to a fresh directory of the run
+    bool trace = true;
+
+    RunResult run() const;
+};
+
+std::string readFile(const std::filesystem::path &);
+void writeFile(const std::filesystem::path &, const std::string &);
+
+// Lines of the trace that contain fragment, in order.
+std::vector<std::string> grep(const std::vector<std::string> &lines, const std::string &fragment);
+
+} // namespace e2e

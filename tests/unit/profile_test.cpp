@@ -1,0 +1,731 @@
+// The profile files: the pure parsing and editing (IniText), the store on disk
+// (ProfileStore), the windows directory and the flat KERNEL calls.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/context.h"
+#include "kernel/profile.h"
+#include "kernel/windows_directory.h"
+
+namespace fs = std::filesystem;
+using platform::ProfileStore;
+using platform::ini::IniText;
+
+namespace {
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+public:
+    TempDir()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/frima-profile-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path &path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeBytes(const fs::path &p, const std::string &bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> entries(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+unsigned modeOf(const fs::path &p)
+{
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0) return ~0u;
+    return st.st_mode & 07777;
+}
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    TempDir temp;
+    fs::path dir = temp.path();
+    fs::path ini = dir / "control.ini";
+    ProfileStore store{dir};
+
+    std::string get(const char *section, const char *key, const char *def = "<default>", int size = 256)
+    {
+        std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
+        const int n = store.getString(section, key, def, buffer.data(), size, "control.ini");
+        std::string s(buffer.data());
+        EXPECT_EQ(n, static_cast<int>(s.size()));
+        return s;
+    }
+    unsigned getInt(const char *section, const char *key, int def = 30)
+    {
+        return store.getInt(section, key, def, "control.ini");
+    }
+    bool put(const char *section, const char *key, const char *text)
+    {
+        return store.writeString(section, key, text, "control.ini");
+    }
+};
+
+// ---------------------------------------------------------------- pure layer
+
+TEST(IniTextTest, CaseFoldingFollowsTheAnsiSet)
+{
+    using platform::ini::equalNoCase;
+    EXPECT_TRUE(equalNoCase("ScreenSaver", "SCREENSAVER"));
+    EXPECT_TRUE(equalNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
+    EXPECT_TRUE(equalNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"));
+    EXPECT_FALSE(equalNoCase("\xD7", "\xF7")); // multiplication and division signs
+    EXPECT_FALSE(equalNoCase("\xDF", "\xFF"));
+    EXPECT_FALSE(equalNoCase("[", "{"));
+    EXPECT_FALSE(equalNoCase("ab", "abc"));
+}
+
+TEST(IniTextTest, ParseIntTable)
+{
+    using platform::ini::parseInt;
+    EXPECT_EQ(parseInt("7"), 7);
+    EXPECT_EQ(parseInt("-1"), 65535);
+    EXPECT_EQ(parseInt("65535"), 65535);
+    EXPECT_EQ(parseInt("70000"), 4464);
+    EXPECT_EQ(parseInt("abc"), 0);
+    EXPECT_EQ(parseInt("3x"), 3);
+    EXPECT_EQ(parseInt("0x10"), 16);
+    EXPECT_EQ(parseInt("0XfF"), 255);
+    EXPECT_EQ(parseInt("+5"), 5);
+    EXPECT_EQ(parseInt("-"), 0);
+    EXPECT_EQ(parseInt("0x"), 0);
+    EXPECT_EQ(parseInt("010"), 10);
+    EXPECT_EQ(parseInt("4294967297"), 1); // wraps on 32 bits, then low 16
+}
+
+TEST(IniTextTest, LineEndDetection)
+{
+    EXPECT_EQ(IniText("").lineEnd(), "\r\n");
+    EXPECT_EQ(IniText("[a]").lineEnd(), "\r\n");
+    EXPECT_EQ(IniText("[a]\nx=1\r\n").lineEnd(), "\n");
+    EXPECT_EQ(IniText("[a]\r\nx=1\n").lineEnd(), "\r\n");
+    EXPECT_EQ(IniText("\n").lineEnd(), "\n");
+}
+
+TEST(IniTextTest, LinesAreClassified)
+{
+    const IniText t(" [ Sec ] trailing\r\n; comment\r\n\r\n  Key  = v \r\nnoequals\r\n=x\r\nlast=1");
+    const auto ls = t.lines();
+    using K = platform::ini::Line::Kind;
+    ASSERT_EQ(ls.size(), 7u);
+    EXPECT_EQ(ls[0].kind, K::Section);
+    EXPECT_EQ(ls[0].name, "Sec");
+    EXPECT_EQ(ls[1].kind, K::Comment);
+    EXPECT_EQ(ls[2].kind, K::Blank);
+    EXPECT_EQ(ls[3].kind, K::Key);
+    EXPECT_EQ(ls[3].name, "Key");
+    EXPECT_EQ(ls[3].value, " v ");
+    EXPECT_EQ(ls[4].kind, K::Other);
+    EXPECT_EQ(ls[5].kind, K::Other);
+    EXPECT_EQ(ls[6].kind, K::Key);
+    EXPECT_EQ(ls[6].end, ls[6].contentEnd);
+    EXPECT_EQ(ls[6].end, t.bytes().size());
+}
+
+TEST(IniTextTest, ValueLookup)
+{
+    const IniText t("top=0\r\n[A]\r\nk=first\r\nK=second\r\n[b]\r\nx=1\r\n[a]\r\nk=hidden\r\nonly=hidden\r\n");
+    EXPECT_EQ(t.value("A", "k"), "first");
+    EXPECT_EQ(t.value("a", " K "), "first");
+    EXPECT_EQ(t.value(" B ", "X"), "1");
+    EXPECT_EQ(t.value("a", "only"), std::nullopt); // the second [a] does not count
+    EXPECT_EQ(t.value("A", "top"), std::nullopt);  // lines before the first section belong to none
+    EXPECT_EQ(t.value("C", "k"), std::nullopt);
+    EXPECT_EQ(t.sectionNames(), (std::vector<std::string>{"A", "b"}));
+    EXPECT_EQ(t.keyNames("a"), (std::vector<std::string>{"k"}));
+}
+
+TEST(IniTextTest, InvalidNamesAndValuesAreRefused)
+{
+    IniText t("[s]\r\nk=v\r\n");
+    EXPECT_FALSE(t.set("s", "k", "a\r\n[evil]"));
+    EXPECT_FALSE(t.set("s", "k", "a\nb"));
+    EXPECT_FALSE(t.set("s", "a=b", "v"));
+    EXPECT_FALSE(t.set("s", "  ", "v"));
+    EXPECT_FALSE(t.set("s", ";k", "v"));
+    EXPECT_FALSE(t.set("s", "[k", "v"));
+    EXPECT_FALSE(t.set("s]", "k", "v"));
+    EXPECT_FALSE(t.set("s\n", "k", "v"));
+    EXPECT_EQ(t.bytes(), "[s]\r\nk=v\r\n");
+}
+
+TEST(IniTextTest, SetReplacesInPlaceKeepingSpelling)
+{
+    IniText t("[S]\r\n  MyKey   =  old ; not a comment\r\nnext=1\r\n");
+    ASSERT_TRUE(t.set("s", "mykey", "  new value  "));
+    EXPECT_EQ(t.bytes(), "[S]\r\nMyKey=new value\r\nnext=1\r\n");
+}
+
+TEST(IniTextTest, SetAfterLastKeyWithoutFinalLineEnd)
+{
+    IniText t("[S]\nk=1");
+    ASSERT_TRUE(t.set("S", "j", "2"));
+    EXPECT_EQ(t.bytes(), "[S]\nk=1\nj=2\n");
+}
+
+TEST(IniTextTest, NewSectionAfterExistingBlankLineAddsNoSecond)
+{
+    IniText t("[A]\r\na=1\r\n\r\n");
+    ASSERT_TRUE(t.set("B", "b", "2"));
+    EXPECT_EQ(t.bytes(), "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+}
+
+// ---------------------------------------------------------------- the store
+
+TEST_F(ProfileStoreTest, DefaultsForMissingFileSectionAndKey)
+{
+    EXPECT_EQ(getInt("ScreenSaver.Glimmets", "Max_Snow"), 30u);
+    EXPECT_EQ(get("ScreenSaver", "Password", ""), "");
+    EXPECT_EQ(get("ScreenSaver", "Password"), "<default>");
+
+    writeBytes(ini, "[Other]\r\nMax_Snow=5\r\n");
+    EXPECT_EQ(getInt("ScreenSaver.Glimmets", "Max_Snow"), 30u);
+    EXPECT_EQ(get("ScreenSaver.Glimmets", "Max_Snow"), "<default>");
+
+    writeBytes(ini, "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n");
+    EXPECT_EQ(getInt("ScreenSaver.Glimmets", "Max_Snow"), 30u);
+    EXPECT_EQ(get("ScreenSaver.Glimmets", "Max_Snow"), "<default>");
+    EXPECT_EQ(getInt("ScreenSaver.Glimmets", "PWProtected", 0), 1u);
+
+    // The default is cut to the buffer, a null default is empty, a negative
+    // default comes back as its 16-bit value.
+    EXPECT_EQ(get("x", "y", "defaulted", 4), "def");
+    EXPECT_EQ(get("x", "y", nullptr), "");
+    EXPECT_EQ(getInt("x", "y", -1), 65535u);
+}
+
+TEST_F(ProfileStoreTest, ReadsCreateNothing)
+{
+    ProfileStore nowhere(dir / "a" / "b");
+    char buffer[8];
+    EXPECT_EQ(nowhere.getInt("s", "k", 3, "control.ini"), 3u);
+    EXPECT_EQ(nowhere.getString("s", "k", "d", buffer, 8, "control.ini"), 1);
+    EXPECT_STREQ(buffer, "d");
+    EXPECT_TRUE(nowhere.writeString("s", "k", nullptr, "control.ini")); // nothing to delete
+    EXPECT_TRUE(nowhere.writeString("s", nullptr, nullptr, "control.ini"));
+    EXPECT_FALSE(fs::exists(dir / "a"));
+}
+
+TEST_F(ProfileStoreTest, NewFileLayoutAndDirectoryCreation)
+{
+    ProfileStore deep(dir / "a" / "b" / "frima");
+    ASSERT_TRUE(deep.writeString("Section", "KeyOne", "Hello World", "control.ini"));
+    ASSERT_TRUE(deep.writeString("Section", "KeyTwo", " 42 ", "control.ini"));
+    const fs::path file = dir / "a" / "b" / "frima" / "control.ini";
+    EXPECT_EQ(readBytes(file), "[Section]\r\nKeyOne=Hello World\r\nKeyTwo=42\r\n");
+    EXPECT_EQ(modeOf(dir / "a" / "b" / "frima"), 0700u);
+    EXPECT_EQ(modeOf(file), 0600u);
+}
+
+TEST_F(ProfileStoreTest, CaseInsensitiveFileSectionAndKeyNames)
+{
+    const fs::path upper = dir / "CONTROL.INI";
+    writeBytes(upper, "[ScreenSaver]\r\nPassword=ABC\r\n[\xC0rea]\r\nK\xC9y=8\r\n");
+    EXPECT_EQ(get("screensaver", "PASSWORD"), "ABC");
+    EXPECT_EQ(store.getInt("\xE0REA", "k\xE9Y", 0, "Control.Ini"), 8u);
+    EXPECT_EQ(get("\xD7rea", "k\xE9y"), "<default>");
+
+    ASSERT_TRUE(put("SCREENSAVER", "password", "XYZ"));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"CONTROL.INI"});
+    EXPECT_EQ(readBytes(upper), "[ScreenSaver]\r\nPassword=XYZ\r\n[\xC0rea]\r\nK\xC9y=8\r\n");
+}
+
+TEST_F(ProfileStoreTest, ExactFileNamePreferredOverOtherCase)
+{
+    writeBytes(dir / "CONTROL.INI", "[s]\r\nk=upper\r\n");
+    writeBytes(ini, "[s]\r\nk=exact\r\n");
+    EXPECT_EQ(get("s", "k"), "exact");
+}
+
+TEST_F(ProfileStoreTest, FileNamesOutsideTheDirectoryAreRefused)
+{
+    fs::create_directory(dir / "sub");
+    writeBytes(dir / "sub" / "x.ini", "[s]\r\nk=1\r\n");
+    writeBytes(dir / "y.ini", "[s]\r\nk=1\r\n");
+    char buffer[16];
+    for (const char *name : {"sub/x.ini", "sub\\x.ini", "/etc/passwd", "../y.ini", "..", ".", "", "C:\\WINDOWS\\y.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store.getInt("s", "k", 9, name), 9u);
+        EXPECT_EQ(store.getString("s", "k", "d", buffer, 16, name), 1);
+        EXPECT_STREQ(buffer, "d");
+        EXPECT_FALSE(store.writeString("s", "k", "2", name));
+        EXPECT_FALSE(store.writeString("s", "k", nullptr, name));
+    }
+    EXPECT_EQ(store.getInt("s", "k", 9, nullptr), 9u);
+    EXPECT_FALSE(store.writeString("s", "k", "2", nullptr));
+    EXPECT_EQ(readBytes(dir / "sub" / "x.ini"), "[s]\r\nk=1\r\n");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"sub", "y.ini"}));
+}
+
+TEST_F(ProfileStoreTest, CrlfKept)
+{
+    writeBytes(ini, "[A]\r\na=1\r\n");
+    ASSERT_TRUE(put("A", "a", "2"));
+    ASSERT_TRUE(put("A", "b", "3"));
+    ASSERT_TRUE(put("B", "c", "4"));
+    EXPECT_EQ(readBytes(ini), "[A]\r\na=2\r\nb=3\r\n\r\n[B]\r\nc=4\r\n");
+}
+
+TEST_F(ProfileStoreTest, LfKept)
+{
+    writeBytes(ini, "[A]\na=1\n");
+    ASSERT_TRUE(put("A", "a", "2"));
+    ASSERT_TRUE(put("A", "b", "3"));
+    ASSERT_TRUE(put("B", "c", "4"));
+    EXPECT_EQ(readBytes(ini), "[A]\na=2\nb=3\n\n[B]\nc=4\n");
+}
+
+TEST_F(ProfileStoreTest, UntouchedBytesKept)
+{
+    const std::string before = "; control.ini of a test machine\r\n"
+                               "\r\n"
+                               "[  Desktop ]   ; odd spacing\r\n"
+                               "Pattern =  (None)  \r\n"
+                               "\tWallpaper\t= \"leaves.bmp\"\r\n"
+                               "\r\n"
+                               "[ScreenSaver.Glimmets]\r\n"
+                               "   Max_Snow = 12   \r\n"
+                               "; a comment between keys\r\n"
+                               "PWProtected=0\r\n"
+                               "\r\n"
+                               "\r\n"
+                               "[mci extensions]\n" // a stray LF line end
+                               "wav=waveaudio\r\n"
+                               "noequals line\r\n"
+                               "[ScreenSaver]\r\n"
+                               "Password=SECRET"; // no final line end
+    writeBytes(ini, before);
+
+    ASSERT_TRUE(put("screensaver.glimmets", "max_snow", "7"));
+    std::string expected = before;
+    const std::string oldLine = "   Max_Snow = 12   ";
+    expected.replace(expected.find(oldLine), oldLine.size(), "Max_Snow=7");
+    EXPECT_EQ(readBytes(ini), expected);
+
+    ASSERT_TRUE(put("ScreenSaver", "Password", "OTHER"));
+    expected.replace(expected.find("Password=SECRET"), std::strlen("Password=SECRET"), "Password=OTHER");
+    EXPECT_EQ(readBytes(ini), expected);
+
+    // Writing the same value again changes nothing at all.
+    ASSERT_TRUE(put("ScreenSaver", "Password", "OTHER"));
+    EXPECT_EQ(readBytes(ini), expected);
+
+    EXPECT_EQ(get("Desktop", "Pattern"), "(None)");
+    EXPECT_EQ(get("desktop", "WALLPAPER"), "leaves.bmp");
+    EXPECT_EQ(getInt("ScreenSaver.Glimmets", "Max_Snow"), 7u);
+}
+
+TEST_F(ProfileStoreTest, GetPrivateProfileIntTable)
+{
+    const std::vector<std::pair<std::string, unsigned>> table = {
+        {"7", 7},       {" 12 ", 12}, {"-1", 65535}, {"65535", 65535}, {"70000", 4464}, {"abc", 0},
+        {"3x", 3},      {"", 30},     {"0x10", 16},  {"+5", 5},        {"\"9\"", 9},     {"\"\"", 30},
+        {"\t8\t", 8},
+    };
+    std::string file = "[T]\r\n";
+    for (std::size_t i = 0; i < table.size(); ++i) file += "k" + std::to_string(i) + "=" + table[i].first + "\r\n";
+    writeBytes(ini, file);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE("value \"" + table[i].first + "\"");
+        EXPECT_EQ(getInt("T", ("k" + std::to_string(i)).c_str()), table[i].second);
+    }
+    EXPECT_EQ(getInt("T", "missing"), 30u);
+}
+
+TEST_F(ProfileStoreTest, QuotesAndBlanksDroppedOnRead)
+{
+    writeBytes(ini, "[S]\r\n"
+                    "quoted=\"quoted\"\r\n"
+                    "spaced =   inner  spaces   \r\n"
+                    "both =  \" keep inside \"  \r\n"
+                    "one=\"half\r\n"
+                    "empty=\r\n"
+                    "lone=\"\r\n");
+    EXPECT_EQ(get("S", "quoted"), "quoted");
+    EXPECT_EQ(get("S", "spaced"), "inner  spaces");
+    EXPECT_EQ(get("S", "both"), " keep inside ");
+    EXPECT_EQ(get("S", "one"), "\"half");
+    EXPECT_EQ(get("S", "empty"), ""); // a present empty value is not the default
+    EXPECT_EQ(get("S", "lone"), "\"");
+}
+
+TEST_F(ProfileStoreTest, BufferTruncation)
+{
+    writeBytes(ini, "[S]\r\nk=Hello World\r\n");
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(store.getString("S", "k", "", buffer, 6, "control.ini"), 5);
+    EXPECT_STREQ(buffer, "Hello");
+    EXPECT_EQ(buffer[6], '#');
+    EXPECT_EQ(store.getString("S", "k", "", buffer, 1, "control.ini"), 0);
+    EXPECT_STREQ(buffer, "");
+    buffer[0] = '#';
+    EXPECT_EQ(store.getString("S", "k", "", buffer, 0, "control.ini"), 0);
+    EXPECT_EQ(buffer[0], '#');
+    EXPECT_EQ(store.getString("S", "k", "", nullptr, 6, "control.ini"), 0);
+    // A 21-character buffer holds a 20-character password.
+    EXPECT_EQ(get("S", "k", "", 21), "Hello World");
+}
+
+TEST_F(ProfileStoreTest, NewKeyGoesAfterLastKeyOfItsSection)
+{
+    writeBytes(ini, "[A]\r\n"
+                    "a1=1\r\n"
+                    "; comment\r\n"
+                    "a2=2\r\n"
+                    "\r\n"
+                    "; about B\r\n"
+                    "[B]\r\n"
+                    "b1=1\r\n");
+    ASSERT_TRUE(put("a", "a3", "3"));
+    EXPECT_EQ(readBytes(ini), "[A]\r\n"
+                              "a1=1\r\n"
+                              "; comment\r\n"
+                              "a2=2\r\n"
+                              "a3=3\r\n"
+                              "\r\n"
+                              "; about B\r\n"
+                              "[B]\r\n"
+                              "b1=1\r\n");
+
+    writeBytes(ini, "[Empty]\r\n; nothing yet\r\n\r\n[B]\r\nb=1");
+    ASSERT_TRUE(put("Empty", "e", "1"));
+    ASSERT_TRUE(put("B", "c", "2"));
+    EXPECT_EQ(readBytes(ini), "[Empty]\r\ne=1\r\n; nothing yet\r\n\r\n[B]\r\nb=1\r\nc=2\r\n");
+}
+
+TEST_F(ProfileStoreTest, NewSectionGoesAtTheEnd)
+{
+    writeBytes(ini, "[A]\r\na=1"); // no final line end
+    ASSERT_TRUE(put("B", "b", "2"));
+    EXPECT_EQ(readBytes(ini), "[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n");
+
+    writeBytes(ini, "");
+    ASSERT_TRUE(put("C", "c", "3"));
+    EXPECT_EQ(readBytes(ini), "[C]\r\nc=3\r\n");
+
+    writeBytes(ini, "; only a comment\n");
+    ASSERT_TRUE(put("D", "d", "4"));
+    EXPECT_EQ(readBytes(ini), "; only a comment\n\n[D]\nd=4\n");
+}
+
+TEST_F(ProfileStoreTest, DuplicatesFirstOneCounts)
+{
+    writeBytes(ini, "[S]\r\nk=1\r\nk=2\r\n[s]\r\nk=3\r\nj=4\r\n");
+    EXPECT_EQ(getInt("S", "k"), 1u);
+    EXPECT_EQ(getInt("S", "j"), 30u);
+    ASSERT_TRUE(put("S", "K", "5"));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=5\r\nk=2\r\n[s]\r\nk=3\r\nj=4\r\n");
+    ASSERT_TRUE(put("S", "j", "6"));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=5\r\nk=2\r\nj=6\r\n[s]\r\nk=3\r\nj=4\r\n");
+}
+
+TEST_F(ProfileStoreTest, DeleteKey)
+{
+    writeBytes(ini, "[A]\r\n a = 1 \r\nb=2\r\nA=dup\r\n[B]\r\na=keep\r\n");
+    ASSERT_TRUE(put("a", "A", nullptr));
+    EXPECT_EQ(readBytes(ini), "[A]\r\nb=2\r\n[B]\r\na=keep\r\n");
+    EXPECT_EQ(get("A", "a"), "<default>");
+    // Deleting what is not there changes nothing.
+    ASSERT_TRUE(put("A", "zz", nullptr));
+    ASSERT_TRUE(put("Z", "zz", nullptr));
+    EXPECT_EQ(readBytes(ini), "[A]\r\nb=2\r\n[B]\r\na=keep\r\n");
+    // The last line, without a line end.
+    writeBytes(ini, "[A]\r\nb=2\r\nc=3");
+    ASSERT_TRUE(put("A", "c", nullptr));
+    EXPECT_EQ(readBytes(ini), "[A]\r\nb=2\r\n");
+}
+
+TEST_F(ProfileStoreTest, DeleteSection)
+{
+    writeBytes(ini, "; head\r\n[A]\r\na=1\r\n\r\n[B]\r\nb=1\r\n; end of B\r\n\r\n[C]\r\nc=1\r\n[b]\r\nb=2\r\n");
+    ASSERT_TRUE(put("B", nullptr, nullptr));
+    EXPECT_EQ(readBytes(ini), "; head\r\n[A]\r\na=1\r\n\r\n[C]\r\nc=1\r\n");
+    EXPECT_EQ(get("B", "b"), "<default>");
+    ASSERT_TRUE(put("C", nullptr, "ignored"));
+    EXPECT_EQ(readBytes(ini), "; head\r\n[A]\r\na=1\r\n\r\n");
+    ASSERT_TRUE(put("Nope", nullptr, nullptr));
+    EXPECT_EQ(readBytes(ini), "; head\r\n[A]\r\na=1\r\n\r\n");
+    // A new section after the remaining blank line needs no second one.
+    ASSERT_TRUE(put("D", "d", "1"));
+    EXPECT_EQ(readBytes(ini), "; head\r\n[A]\r\na=1\r\n\r\n[D]\r\nd=1\r\n");
+}
+
+TEST_F(ProfileStoreTest, InvalidWritesFailAndChangeNothing)
+{
+    writeBytes(ini, "[S]\r\nk=1\r\n");
+    EXPECT_FALSE(put(nullptr, "k", "2"));
+    EXPECT_FALSE(put("S", "k", "2\r\n[T]\r\nx=1"));
+    EXPECT_FALSE(put("S", "a=b", "2"));
+    EXPECT_FALSE(put("S]", "k", "2"));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+}
+
+TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
+{
+    const std::string before = "[S]\r\nk=1\r\n; keep me\r\n";
+    writeBytes(ini, before);
+    ::chmod(ini.c_str(), 0640);
+    int asked = 0;
+    EXPECT_FALSE(store.writeString("S", "k", "2", "control.ini", [&] { return ++asked, true; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(readBytes(ini), before);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+    EXPECT_EQ(modeOf(ini), 0640u);
+
+    // Likewise for a file that does not exist yet.
+    EXPECT_FALSE(store.writeString("S", "k", "2", "new.ini", [] { return true; }));
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+
+    // Not asked when nothing is to be written.
+    EXPECT_TRUE(store.writeString("S", "k", "1", "control.ini", [&] { return ++asked, true; }));
+    EXPECT_EQ(asked, 1);
+
+    // A write that goes through keeps the file's mode.
+    EXPECT_TRUE(store.writeString("S", "k", "2", "control.ini", [] { return false; }));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n; keep me\r\n");
+    EXPECT_EQ(modeOf(ini), 0640u);
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+}
+
+TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    writeBytes(ini, "[S]\r\nk=1\r\n");
+    ::chmod(dir.c_str(), 0500);
+    EXPECT_FALSE(put("S", "k", "2"));
+    ::chmod(dir.c_str(), 0700);
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+}
+
+TEST_F(ProfileStoreTest, UnreadableFileIsNotOverwritten)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+    writeBytes(ini, "[S]\r\nk=1\r\n");
+    ::chmod(ini.c_str(), 0200);
+    EXPECT_EQ(getInt("S", "k"), 30u);
+    EXPECT_FALSE(put("S", "k", "2"));
+    ::chmod(ini.c_str(), 0600);
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileStoreTest, SymlinkIsReplacedNotFollowedOnWrite)
+{
+    const fs::path elsewhere = dir / "elsewhere.txt";
+    writeBytes(elsewhere, "[S]\r\nk=1\r\n");
+    fs::create_symlink(elsewhere, ini);
+    EXPECT_EQ(getInt("S", "k"), 1u);
+    ASSERT_TRUE(put("S", "k", "2"));
+    EXPECT_FALSE(fs::is_symlink(ini));
+    EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(readBytes(elsewhere), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileStoreTest, EightBitValuesPassThrough)
+{
+    std::string value;
+    for (int c = 0x80; c <= 0xFF; ++c) value += char(c);
+    value += "\x01\x7f tail";
+    ASSERT_TRUE(put("\xC5ngstr\xF6m", "K\xE9y", value.c_str()));
+    EXPECT_EQ(readBytes(ini), "[\xC5ngstr\xF6m]\r\nK\xE9y=" + value + "\r\n");
+    EXPECT_EQ(get("\xE5NGSTR\xD6M", "k\xC9Y", "", 512), value);
+}
+
+TEST_F(ProfileStoreTest, NullKeyListsKeysNullSectionListsSections)
+{
+    writeBytes(ini, "[A]\r\nx=1\r\nY=2\r\nx=3\r\n[B]\r\n[a]\r\nz=1\r\n");
+    char buffer[32];
+    EXPECT_EQ(store.getString("a", nullptr, "", buffer, 32, "control.ini"), 4);
+    EXPECT_EQ(std::string(buffer, 5), std::string("x\0Y\0\0", 5));
+    EXPECT_EQ(store.getString(nullptr, nullptr, "", buffer, 32, "control.ini"), 4);
+    EXPECT_EQ(std::string(buffer, 5), std::string("A\0B\0\0", 5));
+    EXPECT_EQ(store.getString("A", nullptr, "", buffer, 4, "control.ini"), 2);
+    EXPECT_EQ(std::string(buffer, 4), std::string("x\0\0\0", 4));
+    EXPECT_EQ(store.getString("B", nullptr, "", buffer, 32, "control.ini"), 0);
+    EXPECT_EQ(std::string(buffer, 2), std::string("\0\0", 2));
+    EXPECT_EQ(store.getInt("A", nullptr, 5, "control.ini"), 5u);
+}
+
+TEST_F(ProfileStoreTest, TwoProcessesWritingConcurrentlyLoseNothing)
+{
+    constexpr int writes = 200;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ProfileStore own(dir);
+            int failures = 0;
+            for (int i = 0; i < writes; ++i) {
+                const std::string key = std::string(1, char('a' + c)) + std::to_string(i);
+                const std::string value = std::to_string(i * 7 + c);
+                // Alternate sections so that both new-key and new-section paths race.
+                const char *section = i % 2 ? "Shared" : (c ? "OnlyB" : "OnlyA");
+                if (!own.writeString(section, key.c_str(), value.c_str(), "control.ini")) ++failures;
+            }
+            ::_exit(failures ? 1 : 0);
+        }
+        children[c] = pid;
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < writes; ++i) {
+            const std::string key = std::string(1, char('a' + c)) + std::to_string(i);
+            const char *section = i % 2 ? "Shared" : (c ? "OnlyB" : "OnlyA");
+            EXPECT_EQ(store.getInt(section, key.c_str(), -1, "control.ini"), unsigned(i * 7 + c)) << key;
+        }
+    }
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+}
+
+// ---------------------------------------------------------------- windows directory
+
+TEST(WindowsDirectoryTest, Precedence)
+{
+    std::map<std::string, std::string> env;
+    auto lookup = [&](const char *name) -> const char * {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    };
+    platform::Options options;
+    env["HOME"] = "/home/user";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/home/user/.config/frima"));
+    env["XDG_CONFIG_HOME"] = "relative/config"; // ignored
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/home/user/.config/frima"));
+    env["XDG_CONFIG_HOME"] = "/xdg/config";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/xdg/config/frima"));
+    env["FRIMA_WINDIR"] = "";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/xdg/config/frima"));
+    env["FRIMA_WINDIR"] = "/opt/win";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/opt/win"));
+    options.windowsDirectory = "/given/windir";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::path("/given/windir"));
+    options.windowsDirectory = "rel";
+    EXPECT_EQ(platform::resolveWindowsDirectory(options, lookup), fs::current_path() / "rel");
+    EXPECT_FALSE(fs::exists("/given/windir"));
+}
+
+// ---------------------------------------------------------------- the flat API
+
+class ProfileApiTest : public ::testing::Test {
+protected:
+    TempDir temp;
+    fs::path dir = temp.path() / "windows";
+    platform::Context ctx;
+
+    void SetUp() override
+    {
+        ctx.profiles = std::make_unique<ProfileStore>(dir);
+        platform::installContext(&ctx);
+    }
+    void TearDown() override { platform::installContext(nullptr); }
+};
+
+TEST_F(ProfileApiTest, ReadWriteRoundTrip)
+{
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Glimmets", "Max_Snow", 30, "control.ini"), 30u);
+    char buffer[21];
+    EXPECT_EQ(GetPrivateProfileString("ScreenSaver", "Password", "", buffer, 21, "control.ini"), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_FALSE(fs::exists(dir));
+
+    EXPECT_TRUE(WritePrivateProfileString("ScreenSaver.Glimmets", "PWProtected", "1", "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileString("ScreenSaver.Glimmets", "Max_Snow", "7", "control.ini"));
+    EXPECT_EQ(readBytes(dir / "control.ini"), "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=7\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("screensaver.glimmets", "MAX_SNOW", 30, "CONTROL.INI"), 7u);
+
+    EXPECT_TRUE(WritePrivateProfileString("ScreenSaver.Glimmets", "PWProtected", "-1", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Glimmets", "PWProtected", 0, "control.ini"), 65535u);
+
+    EXPECT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileString("ScreenSaver", "Password", "", buffer, 21, "control.ini"), 20);
+    EXPECT_STREQ(buffer, "ABCDEFGHIJKLMNOPQRST");
+}
+
+TEST_F(ProfileApiTest, FaultBeforeRenameLeavesOldFile)
+{
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+    const std::string before = readBytes(dir / "control.ini");
+    ctx.faults.add("ProfileRename", 2); // the second rename from now on
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "3", "control.ini"));
+    EXPECT_EQ(readBytes(dir / "control.ini"), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+    EXPECT_TRUE(WritePrivateProfileString("S", "k", "4", "control.ini"));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 4u);
+    (void)before;
+}
+
+TEST_F(ProfileApiTest, GetWindowsDirectory)
+{
+    const std::string path = dir.string();
+    std::vector<char> buffer(path.size() + 1, '#');
+    EXPECT_EQ(GetWindowsDirectory(buffer.data(), UINT(buffer.size())), UINT(path.size()));
+    EXPECT_EQ(std::string(buffer.data()), path);
+    std::fill(buffer.begin(), buffer.end(), '#');
+    EXPECT_EQ(GetWindowsDirectory(buffer.data(), UINT(path.size())), UINT(path.size() + 1));
+    EXPECT_EQ(buffer[0], '#');
+}
+
+TEST_F(ProfileApiTest, WithoutStoreLikeMissingFile)
+{
+    ctx.profiles.reset();
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 30, "control.ini"), 30u);
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", -2, "control.ini"), 65534u);
+    char buffer[6];
+    EXPECT_EQ(GetPrivateProfileString("S", "k", "default", buffer, 6, "control.ini"), 5);
+    EXPECT_STREQ(buffer, "defau");
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "1", "control.ini"));
+    EXPECT_EQ(GetWindowsDirectory(buffer, 6), 0u);
+}
+
+} // namespace
