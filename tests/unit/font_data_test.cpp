@@ -25,6 +25,7 @@ std::ostream &operator<<(std::ostream &out, const FontCase &c) { return out << c
 
 const FontCase kFonts[] = {
     {"dialog", platform::dialogFont, 13, 11, 6, 8, 6},
+    {"bold", platform::boldFont, 16, 13, 7, 10, 7},
 };
 
 class FontData : public testing::TestWithParam<FontCase> {
