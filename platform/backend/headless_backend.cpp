@@ -90,7 +90,8 @@ void HeadlessBackend::runEvent(const ScriptEvent &e, std::vector<InputEvent> &ou
             if (chord.virtualKey) {
                 queueKey(chord, char(ch));
             } else {
-                InputEvent c{InputEvent::Kind::Character};
+                InputEvent c;
+                c.kind = InputEvent::Kind::Character;
                 c.character = char(ch);
                 pending_.push_back(c);
             }

@@ -33,9 +33,11 @@ public:
 
     // 1-pixel monochrome bitmap selected into every new memory DC.
     bool isStockDefault = false;
-    // The memory DC this bitmap is selected into, 0 when none (the stock
-    // default may be in many at once and never records one).
-    uint16_t selectedInto = 0;
+    // How many memory DCs hold this bitmap.  A bitmap may be selected into
+    // several at once: a timer tick that runs inside another (from a modal
+    // loop opened between two flakes) selects the same pictures and scratch
+    // bitmap into DCs of its own while the outer tick still holds them.
+    int selections = 0;
 
 private:
     int width_;

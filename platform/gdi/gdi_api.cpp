@@ -106,7 +106,7 @@ BOOL WINAPI DeleteDC(HDC hdc)
     GdiState &gdi = gdiState();
     DeviceContext *dc = gdi.dc(hdc);
     if (!dc || dc->type != DeviceContext::Type::Memory) return FALSE;
-    if (Bitmap *b = gdi.bitmap(dc->bitmap)) b->selectedInto = 0;
+    if (Bitmap *b = gdi.bitmap(dc->bitmap); b && b->selections > 0) --b->selections;
     return context().handles.remove(hdc);
 }
 
@@ -137,10 +137,9 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ handle)
         auto *b = static_cast<Bitmap *>(object);
         if (dc->type != DeviceContext::Type::Memory) return 0;
         if (dc->bitmap == handle) return handle;
-        if (b->selectedInto) return 0; // in another DC
         uint16_t previous = dc->bitmap;
-        if (Bitmap *old = gdi.bitmap(previous)) old->selectedInto = 0;
-        if (!b->isStockDefault) b->selectedInto = hdc;
+        if (Bitmap *old = gdi.bitmap(previous); old && old->selections > 0) --old->selections;
+        if (!b->isStockDefault) ++b->selections;
         dc->bitmap = handle;
         return previous;
     }
@@ -171,7 +170,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ handle)
     if (!object) return FALSE;
     switch (object->kind()) {
     case ObjectKind::Bitmap:
-        if (static_cast<Bitmap *>(object)->selectedInto) return FALSE;
+        if (static_cast<Bitmap *>(object)->selections > 0) return FALSE;
         [[fallthrough]];
     case ObjectKind::Brush:
     case ObjectKind::Pen:

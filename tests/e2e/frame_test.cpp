@@ -7,7 +7,7 @@
 #include "frima_run.h"
 #include "kernel/instance_lock.h"
 
-using e2e::Run;
+using e2e::FrimaRun;
 using e2e::RunResult;
 
 namespace {
@@ -18,7 +18,7 @@ const std::string farMoves = "wait 100\nmove 10 10\nmove 20 20\n";
 
 RunResult runSaver(const std::string &script, std::vector<std::string> options = {"--for", "5000"})
 {
-    Run r;
+    FrimaRun r;
     r.options = std::move(options);
     r.saverArgs = {"/s"};
     r.script = script;
@@ -42,7 +42,7 @@ class Dispatch : public testing::TestWithParam<DispatchCase> {};
 TEST_P(Dispatch, WholeCommandLineChoosesTheMode)
 {
     const DispatchCase &c = GetParam();
-    Run r;
+    FrimaRun r;
     r.options = {"--for", "5000"};
     r.saverArgs = c.words;
     r.script = farMoves;
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaverFrame, CoversTheScreenAsATopmostPopupAndHidesTheCursor)
 {
-    Run r;
+    FrimaRun r;
     r.options = {"--for", "300", "--screen", "800x600"};
     r.saverArgs = {"/s"};
     r.script = "wait 100\nmove 50 50\n";
@@ -87,7 +87,7 @@ TEST(SaverFrame, SecondCopyInSaverModeEndsAtOnceButConfigurationRuns)
     platform::InstanceLock running(shared / "windows");
     ASSERT_FALSE(running.anotherCopyRunning());
 
-    Run saver;
+    FrimaRun saver;
     saver.runtimeDir = shared.path();
     saver.windir = shared / "windows";
     saver.options = {"--for", "5000"};
@@ -97,12 +97,12 @@ TEST(SaverFrame, SecondCopyInSaverModeEndsAtOnceButConfigurationRuns)
     EXPECT_EQ(second.status, 0);
     EXPECT_FALSE(second.traceHas("WindowsScreenSaverClass"));
 
-    Run configure = saver;
+    FrimaRun configure = saver;
     configure.saverArgs = {"/c"};
     configure.script = "wait 100\nkey Esc\n";
     EXPECT_EQ(configure.run().status, 1);
 
-    Run alone = saver;
+    FrimaRun alone = saver;
     alone.runtimeDir.clear();
     EXPECT_TRUE(alone.run().traceHas(saverCreated));
 }

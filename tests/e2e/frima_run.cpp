@@ -59,7 +59,7 @@ std::vector<std::string> grep(const std::vector<std::string> &lines, const std::
     return out;
 }
 
-RunResult Run::run() const
+RunResult FrimaRun::run() const
 {
     TempDir scratch;
     std::filesystem::path dir = windir.empty() ? scratch / "windows" : windir;

@@ -30,7 +30,7 @@ struct RunResult {
     int traceCount(const std::string &fragment) const;
 };
 
-struct Run {
+struct FrimaRun {
     std::vector<std::string> options;   // before the saver's command line
     std::vector<std::string> saverArgs; // after "--"
     std::string script;                 // event script text; none when empty

@@ -211,7 +211,7 @@ TEST_F(GdiTest, CompatibleBitmapsFollowTheDc)
     EXPECT_EQ(CreateCompatibleBitmap(0, 5, 3), 0);
 }
 
-TEST_F(GdiTest, ABitmapIsSelectedIntoOneMemoryDcAtATime)
+TEST_F(GdiTest, SelectingBitmapsIntoMemoryDcs)
 {
     HDC first = CreateCompatibleDC(screenDc);
     HDC second = CreateCompatibleDC(screenDc);
@@ -223,12 +223,15 @@ TEST_F(GdiTest, ABitmapIsSelectedIntoOneMemoryDcAtATime)
     EXPECT_EQ(infoOf(defaultBitmap).bmWidth, 1);
     EXPECT_EQ(infoOf(defaultBitmap).bmBitsPixel, 1);
     EXPECT_EQ(SelectObject(first, a), a);   // already there
-    EXPECT_EQ(SelectObject(second, a), 0);  // in use by the first DC
     EXPECT_EQ(SelectObject(screenDc, b), 0); // bitmaps go only into memory DCs
-
+    // A second DC may hold it too (nested timer ticks share the scene's pictures).
+    EXPECT_EQ(SelectObject(second, a), defaultBitmap);
+    EXPECT_FALSE(DeleteObject(a));
     EXPECT_EQ(SelectObject(first, b), a);
-    EXPECT_EQ(SelectObject(second, a), defaultBitmap); // free again
-    EXPECT_EQ(SelectObject(first, defaultBitmap), b);  // the default one may be in many DCs
+    EXPECT_FALSE(DeleteObject(a)); // still in the second DC
+    EXPECT_EQ(SelectObject(second, defaultBitmap), a);
+    EXPECT_EQ(SelectObject(first, defaultBitmap), b); // the default one may be in many DCs
+    EXPECT_TRUE(DeleteObject(a));
     EXPECT_EQ(SelectObject(0, a), 0);
     EXPECT_EQ(SelectObject(first, 0x7FF0), 0);
 }
