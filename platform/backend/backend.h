@@ -25,6 +25,17 @@ struct InputEvent {
     bool repeat = false;
 };
 
+// A visible top-level window, as a desktop backend shows it.
+struct TopLevelWindow {
+    uint16_t handle = 0;
+    Rect rect;             // screen pixels
+    bool coversScreen = false; // a topmost window over the whole screen (the saver)
+    bool active = false;
+    uint16_t owner = 0;
+    std::string title;
+    bool operator==(const TopLevelWindow &) const = default;
+};
+
 // What a backend may ask of the platform.
 class BackendHost {
 public:
@@ -56,6 +67,10 @@ public:
     // The pointer was moved by the program (SetCursorPos) or hidden/shown.
     virtual void cursorMoved(Point) {}
     virtual void cursorVisibility(bool) {}
+
+    // The visible top-level windows changed (created, shown, hidden, moved,
+    // restacked, activated); topFirst lists them in z-order, top first.
+    virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
 
     // The program is ending with this status; write snapshots and the like.
     virtual void finish(int exitCode) { (void)exitCode; }

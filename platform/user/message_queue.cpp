@@ -410,6 +410,7 @@ void MessageQueue::idle()
 {
     Backend *b = context_.backend.get();
     if (!b) std::exit(3);
+    windows().notifyBackend();
     if (!context_.screenChanged.empty()) {
         b->present(*context_.screen, context_.screenChanged);
         context_.screenChanged.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backend/backend.h"
 #include "core/context.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
@@ -667,6 +668,32 @@ void WindowManager::enable(HWND h, bool on)
         if (Window *again = get(h)) again->nonClientDirty = true;
         invalidate(h, nullptr, true);
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+void WindowManager::notifyBackend()
+{
+    if (!context_.backend) return;
+    std::vector<TopLevelWindow> list;
+    const Rect screen{0, 0, context_.screen->width(), context_.screen->height()};
+    for (HWND t : topLevel_) {
+        Window *w = get(t);
+        if (!w || !w->visibleFlag() || w->destroying) continue;
+        TopLevelWindow tw;
+        tw.handle = t;
+        tw.rect = w->rect;
+        tw.coversScreen = w->topmost() && w->rect.intersect(screen) == screen;
+        tw.active = t == active_;
+        tw.owner = w->owner;
+        tw.title = w->text;
+        list.push_back(tw);
+    }
+    if (list == lastNotified_) return;
+    lastNotified_ = list;
+    context_.backend->windowsChanged(list);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "core/region.h"
 #include "window.h"
 
@@ -69,6 +70,8 @@ public:
     void applicationActivated();
     bool applicationActive() const { return appActive_; }
     void enable(HWND, bool);
+    // Tells the backend about the visible top-level windows when they changed.
+    void notifyBackend();
 
 private:
     void link(Window &);
@@ -87,6 +90,7 @@ private:
     HWND capture_ = 0;
     bool appActive_ = true;
     HWND lastActive_ = 0;
+    std::vector<TopLevelWindow> lastNotified_;
     uint32_t desktopColour_ = 0x008080; // teal (0x00RRGGBB)
 };
 
