@@ -25,6 +25,8 @@ struct Options {
     bool root = false;                 // -root (xscreensaver)
     std::optional<unsigned long> windowId; // -window-id ID (xscreensaver)
     std::string commandLine;           // the saver's command line, words joined by single spaces
+
+    bool operator==(const Options &) const = default;
 };
 
 struct OptionsError {
