@@ -14,6 +14,8 @@ struct KeyChord {
     bool shift = false;
     bool control = false;
     bool alt = false;
+
+    bool operator==(const KeyChord &) const = default;
 };
 
 struct ScriptEvent {
@@ -27,6 +29,8 @@ struct ScriptEvent {
     bool hasOffset = false;
     KeyChord key;          // Key
     std::string text;      // Type: ANSI (Windows-1252) bytes; Snapshot: file name
+
+    bool operator==(const ScriptEvent &) const = default;
 };
 
 struct ScriptError {
