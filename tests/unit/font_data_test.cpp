@@ -64,12 +64,19 @@ bool anyInk(const GlyphBitmap &g)
 std::vector<int> definedCodes()
 {
     std::vector<int> codes;
-    for (int c = 0x20; c <= 0x7E; ++c)
-        codes.push_back(c);
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != 0x7F && c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            codes.push_back(c);
     return codes;
 }
 
 } // namespace
+
+TEST(FontDataSource, IsWellFormed)
+{
+    for (const std::string &problem : platform::fontDataProblems())
+        ADD_FAILURE() << problem;
+}
 
 TEST_P(FontData, CellMetrics)
 {
@@ -175,7 +182,8 @@ TEST_P(FontData, NoTwoCharactersLookAlike)
 {
     // Pairs that are meant to be drawn the same.
     auto alike = [](int a, int b) {
-        return (a == 'I' && b == 'l') || (a == ' ' && b == 0xA0) || (a == '-' && b == 0xAD);
+        return (a == 'I' && b == 'l') || (a == ',' && b == 0x82) || (a == ' ' && b == 0xA0) ||
+               (a == '-' && b == 0xAD);
     };
     std::vector<int> codes = definedCodes();
     for (std::size_t i = 0; i < codes.size(); ++i)
@@ -184,6 +192,59 @@ TEST_P(FontData, NoTwoCharactersLookAlike)
                 EXPECT_FALSE(samePixels(glyph(codes[i]), glyph(codes[j])))
                     << hex(codes[i]) << " and " << hex(codes[j]);
             }
+}
+
+TEST_P(FontData, NoBreakSpaceAndSoftHyphenLookLikeSpaceAndHyphen)
+{
+    EXPECT_TRUE(samePixels(glyph(0xA0), glyph(' ')));
+    EXPECT_TRUE(samePixels(glyph(0xAD), glyph('-')));
+    EXPECT_EQ(glyph(' ').height, 0);
+    if (GetParam().averageWidth == 6) {
+        EXPECT_EQ(glyph(' ').advance, 3);
+    }
+}
+
+// The base letter is kept whole in its accented forms, with the accent above it
+// (below it for the cedilla) and inside the cell.
+TEST_P(FontData, AccentedLettersKeepTheirBaseLetter)
+{
+    struct Family {
+        int first, last;
+        unsigned char base;
+    };
+    const Family families[] = {
+        {0xC0, 0xC5, 'A'}, {0xC8, 0xCB, 'E'}, {0xCC, 0xCF, 'I'}, {0xD1, 0xD1, 'N'}, {0xD2, 0xD6, 'O'},
+        {0xD9, 0xDC, 'U'}, {0xDD, 0xDD, 'Y'}, {0x9F, 0x9F, 'Y'}, {0x8A, 0x8A, 'S'}, {0x8E, 0x8E, 'Z'},
+        {0xE0, 0xE5, 'a'}, {0xE8, 0xEB, 'e'}, {0xEC, 0xEF, 'i'}, {0xF1, 0xF1, 'n'}, {0xF2, 0xF6, 'o'},
+        {0xF9, 0xFC, 'u'}, {0xFD, 0xFD, 'y'}, {0xFF, 0xFF, 'y'}, {0x9A, 0x9A, 's'}, {0x9E, 0x9E, 'z'},
+        {0xC7, 0xC7, 'C'}, {0xE7, 0xE7, 'c'},
+    };
+    auto inkAt = [](const GlyphBitmap &g, int x, int y) {
+        int row = y - g.originY;
+        return x >= 0 && x < g.width && row >= 0 && row < g.height && g.ink(x, row);
+    };
+    for (const Family &family : families)
+        for (int code = family.first; code <= family.last; ++code) {
+            SCOPED_TRACE(hex(code));
+            const GlyphBitmap &accented = glyph(code), &base = glyph(family.base);
+            bool cedilla = code == 0xC7 || code == 0xE7;
+            // The dot of i gives way to the accent: compare from the x-height down.
+            int from = family.base == 'i' ? top('x') : top(family.base);
+            int to = cedilla ? baseline() : font().height() - 1;
+            bool found = false;
+            for (int dx = 0; dx <= accented.advance - base.advance && !found; ++dx) {
+                bool same = true;
+                for (int y = from; y <= to && same; ++y)
+                    for (int x = -1; x <= base.advance && same; ++x)
+                        same = inkAt(accented, x + dx, y) == inkAt(base, x, y);
+                found = same;
+            }
+            EXPECT_TRUE(found) << "base letter changed";
+            if (cedilla)
+                EXPECT_GT(bottom(code), baseline());
+            else
+                EXPECT_LT(top(code), from - 1);
+        }
 }
 
 TEST_P(FontData, TextWidthAddsTheAdvances)
