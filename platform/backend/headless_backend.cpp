@@ -100,6 +100,13 @@ void HeadlessBackend::runEvent(const ScriptEvent &e, std::vector<InputEvent> &ou
     case ScriptEvent::Kind::Snapshot:
         snapshot(e.text);
         break;
+    case ScriptEvent::Kind::Deactivate:
+    case ScriptEvent::Kind::Activate: {
+        InputEvent a;
+        a.kind = e.kind == ScriptEvent::Kind::Deactivate ? InputEvent::Kind::Deactivate : InputEvent::Kind::Activate;
+        pending_.push_back(a);
+        break;
+    }
     }
 }
 

@@ -301,6 +301,10 @@ ScriptEvent parseLine(std::string_view line, const std::vector<std::string_view>
         std::string_view file = args.take("file name");
         if (!endsWithNoCase(file, ".png")) args.fail("expected a file name ending in .png, got '" + std::string(file) + "'");
         e.text = std::string(file);
+    } else if (equalNoCase(name, "deactivate")) {
+        e.kind = ScriptEvent::Kind::Deactivate;
+    } else if (equalNoCase(name, "activate")) {
+        e.kind = ScriptEvent::Kind::Activate;
     } else {
         throw LineError{"unknown event '" + std::string(name) + "'"};
     }

@@ -19,7 +19,8 @@ struct KeyChord {
 };
 
 struct ScriptEvent {
-    enum class Kind { Wait, Move, Click, ClickControl, Key, Type, Snapshot };
+    // Deactivate and Activate: another program takes the input from this one, or gives it back.
+    enum class Kind { Wait, Move, Click, ClickControl, Key, Type, Snapshot, Deactivate, Activate };
     Kind kind = Kind::Wait;
     int line = 0;          // 1-based line in the script
     uint32_t waitMs = 0;   // Wait

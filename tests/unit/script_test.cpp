@@ -119,6 +119,8 @@ TEST(ScriptParse, EveryEventForm)
         {"type \xC0\xAF", typeEvent("\xC0\xAF")},         // overlong form: not UTF-8
         {"snapshot out.png", event(Kind::Snapshot, [](ScriptEvent &e) { e.text = "out.png"; })},
         {"snapshot dir/A.PNG", event(Kind::Snapshot, [](ScriptEvent &e) { e.text = "dir/A.PNG"; })},
+        {"deactivate", event(Kind::Deactivate, [](ScriptEvent &) {})},
+        {"Activate", event(Kind::Activate, [](ScriptEvent &) {})},
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.line);
