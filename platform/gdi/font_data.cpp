@@ -5607,15 +5607,15 @@ const GlyphArt<kBoldHeight> kBoldGlyphs[] = {
         "........",
         "........",
         "..###.#.",
-        ".##.##..",
+        ".##.###.",
         "##..###.",
         "##..###.",
-        "##.#.##.",
-        "##.#.##.",
-        "###..##.",
-        "###..##.",
+        "##.####.",
+        "##.####.",
+        "####.##.",
+        "####.##.",
         ".##.##..",
-        "#.###...",
+        "#####...",
         "........",
         "........",
         "........",
@@ -5904,18 +5904,19 @@ private:
         return cell;
     }
 
-    struct Ink {
+    // The rows and columns that hold ink, inclusive.
+    struct Bounds {
         int left, top, right, bottom;
     };
 
-    static std::optional<Ink> inkOf(const Cell &cell)
+    static std::optional<Bounds> inkBounds(const Cell &cell)
     {
-        std::optional<Ink> ink;
+        std::optional<Bounds> ink;
         for (int y = 0; y < cell.height; ++y)
             for (int x = 0; x < cell.width; ++x)
                 if (cell.at(x, y)) {
                     if (!ink)
-                        ink = Ink{x, y, x, y};
+                        ink = Bounds{x, y, x, y};
                     ink->left = std::min(ink->left, x);
                     ink->right = std::max(ink->right, x);
                     ink->bottom = y;
@@ -5927,14 +5928,15 @@ private:
     // wider when the accent overhangs it.
     std::optional<Cell> compose(int code, const Cell &base, const AccentArt &art)
     {
-        std::optional<Ink> letter = inkOf(base);
+        std::optional<Bounds> letter = inkBounds(base);
         if (!letter) {
             fault(code, "has a blank base letter");
             return std::nullopt;
         }
         int letterWidth = letter->right - letter->left + 1;
-        const auto &form = (letterWidth % 2 ? art.odd : art.even)[0] ? (letterWidth % 2 ? art.odd : art.even)
-                                                                      : (letterWidth % 2 ? art.even : art.odd);
+        bool odd = letterWidth % 2 != 0;
+        const auto &fitting = odd ? art.odd : art.even;
+        const auto &form = fitting[0] ? fitting : (odd ? art.even : art.odd);
         int rows = 0;
         while (rows < int(form.size()) && form[rows])
             ++rows;
@@ -5979,7 +5981,7 @@ private:
     // The default glyph: an empty box as wide as the average character, capital high.
     Cell boxCell() const
     {
-        int top = height_ - font_.descent() - capitalHeight();
+        int top = font_.ascent() - capitalHeight();
         int bottom = font_.ascent() - 1;
         int right = std::max(font_.averageWidth_ - 2, 1);
         Cell cell{right + 2, height_, std::vector<uint8_t>(std::size_t(right + 2) * height_)};
@@ -5992,35 +5994,26 @@ private:
     int capitalHeight() const
     {
         auto it = cells_.find('H');
-        if (it == cells_.end())
-            return font_.ascent() * 3 / 4;
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < it->second.width; ++x)
-                if (it->second.at(x, y))
-                    return font_.ascent() - y;
-        return font_.ascent() * 3 / 4;
+        std::optional<Bounds> ink = it == cells_.end() ? std::nullopt : inkBounds(it->second);
+        return ink ? font_.ascent() - ink->top : font_.ascent() * 3 / 4;
     }
 
     // Trims the cell to its ink and keeps the bitmap in storage.
+    // Glyphs keep their left edge (there are no bearings) but lose blank rows above and
+    // below and blank columns on the right.
     static void store(const Cell &cell, GlyphBitmap &glyph, std::vector<uint8_t> &storage)
     {
-        int top = cell.height, bottom = -1, right = -1;
-        for (int y = 0; y < cell.height; ++y)
-            for (int x = 0; x < cell.width; ++x)
-                if (cell.at(x, y)) {
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                    right = std::max(right, x);
-                }
         storage.clear();
-        for (int y = top; y <= bottom; ++y)
-            for (int x = 0; x <= right; ++x)
-                storage.push_back(cell.at(x, y));
-        glyph.advance = cell.width;
-        glyph.width = right + 1;
-        glyph.height = bottom < top ? 0 : bottom - top + 1;
-        glyph.originY = glyph.height ? top : 0;
-        glyph.rows = storage.data();
+        glyph = GlyphBitmap{cell.width, 0, 0, 0, nullptr};
+        if (std::optional<Bounds> ink = inkBounds(cell)) {
+            for (int y = ink->top; y <= ink->bottom; ++y)
+                for (int x = 0; x <= ink->right; ++x)
+                    storage.push_back(cell.at(x, y));
+            glyph.width = ink->right + 1;
+            glyph.height = ink->bottom - ink->top + 1;
+            glyph.originY = ink->top;
+            glyph.rows = storage.data();
+        }
     }
 
     BitmapFont &font_;
@@ -6047,6 +6040,8 @@ struct Fonts {
         boldBuilder.addGlyphs(kBoldGlyphs);
         boldBuilder.addComposites(kBoldAccents);
         boldBuilder.finish();
+        for (const std::string &problem : problems)
+            std::fprintf(stderr, "font data: %s\n", problem.c_str());
     }
 };
 

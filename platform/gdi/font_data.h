@@ -22,8 +22,13 @@ struct GlyphBitmap {
     bool ink(int x, int y) const { return rows[y * width + x] != 0; }
 };
 
+// A font's glyphs point into the font's own storage, so fonts are not copied.
 class BitmapFont {
 public:
+    BitmapFont() = default;
+    BitmapFont(const BitmapFont &) = delete;
+    BitmapFont &operator=(const BitmapFont &) = delete;
+
     int height() const { return height_; }
     int ascent() const { return ascent_; }
     int descent() const { return height_ - ascent_; }
