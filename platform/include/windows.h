@@ -352,6 +352,15 @@ typedef struct tagPAINTSTRUCT {
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
 
+/* WM_CTLCOLOR kinds (high word of lParam) */
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
+
 /* Control messages and notifications */
 #define BM_GETCHECK (WM_USER + 0)
 #define BM_SETCHECK (WM_USER + 1)
@@ -569,6 +578,8 @@ typedef struct tagPAINTSTRUCT {
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
 #define DEFAULT_PALETTE 15
 
