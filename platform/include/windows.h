@@ -129,6 +129,29 @@ typedef struct tagPAINTSTRUCT {
     BYTE rgbReserved[16];
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
+typedef struct tagTEXTMETRIC {
+    int tmHeight;
+    int tmAscent;
+    int tmDescent;
+    int tmInternalLeading;
+    int tmExternalLeading;
+    int tmAveCharWidth;
+    int tmMaxCharWidth;
+    int tmWeight;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    int tmOverhang;
+    int tmDigitizedAspectX;
+    int tmDigitizedAspectY;
+} TEXTMETRIC, *LPTEXTMETRIC;
+
 #define LOWORD(l) ((WORD)((DWORD)(l) & 0xFFFF))
 #define HIWORD(l) ((WORD)(((DWORD)(l) >> 16) & 0xFFFF))
 #define LOBYTE(w) ((BYTE)((w) & 0xFF))
@@ -230,6 +253,7 @@ typedef struct tagPAINTSTRUCT {
 #define HTCLIENT 1
 #define HTCAPTION 2
 #define HTSYSMENU 3
+#define HTBORDER 18
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
 #define MK_SHIFT 0x0004
@@ -370,6 +394,7 @@ typedef struct tagPAINTSTRUCT {
 #define BN_CLICKED 0
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
+#define BST_INDETERMINATE 2
 #define STM_SETICON (WM_USER + 0)
 #define STM_GETICON (WM_USER + 1)
 #define EM_GETSEL (WM_USER + 0)
@@ -421,6 +446,12 @@ typedef struct tagPAINTSTRUCT {
 #define MB_APPLMODAL 0x0000
 #define MB_SYSTEMMODAL 0x1000
 #define MB_TASKMODAL 0x2000
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_TYPEMASK 0x000F
+#define MB_ICONMASK 0x00F0
+#define MB_DEFMASK 0x0F00
 
 /* Menus */
 #define MF_BYCOMMAND 0x0000
@@ -428,6 +459,8 @@ typedef struct tagPAINTSTRUCT {
 #define MF_ENABLED 0x0000
 #define MF_GRAYED 0x0001
 #define MF_DISABLED 0x0002
+#define MF_STRING 0x0000
+#define MF_SEPARATOR 0x0800
 
 /* Window words and longs */
 #define GWL_WNDPROC (-4)
@@ -639,6 +672,7 @@ typedef struct tagPAINTSTRUCT {
 #define DT_NOCLIP 0x0100
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
+#define DT_TOP 0x0000
 
 /* Icons and cursors */
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
@@ -773,6 +807,7 @@ HBITMAP WINAPI LoadBitmap(HINSTANCE, LPCSTR);
 int WINAPI FillRect(HDC, LPCRECT, HBRUSH);
 int WINAPI FrameRect(HDC, LPCRECT, HBRUSH);
 int WINAPI DrawText(HDC, LPCSTR, int count, LPRECT, UINT format);
+void WINAPI DrawFocusRect(HDC, LPCRECT);
 void WINAPI MessageBeep(UINT);
 
 /* ---- USER: dialogs, controls, menus, help ---- */
@@ -837,6 +872,7 @@ COLORREF WINAPI SetPixel(HDC, int x, int y, COLORREF);
 COLORREF WINAPI GetPixel(HDC, int x, int y);
 BOOL WINAPI TextOut(HDC, int x, int y, LPCSTR, int count);
 DWORD WINAPI GetTextExtent(HDC, LPCSTR, int count);
+BOOL WINAPI GetTextMetrics(HDC, LPTEXTMETRIC);
 int WINAPI GetDeviceCaps(HDC, int index);
 
 /* Entry point the saver provides. */
