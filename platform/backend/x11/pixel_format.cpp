@@ -1,0 +1,79 @@
+#include "pixel_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "gdi/bitmap.h"
+
+namespace platform::x11 {
+
+PixelFormat::Channel PixelFormat::channelFor(uint32_t mask)
+{
+    if (!mask) return {};
+    int top = 31 - std::countl_zero(mask); // highest bit of the channel
+    return {top - 7, mask};
+}
+
+PixelFormat::PixelFormat(const PixelLayout &layout)
+    : layout_(layout), bytesPerPixel_(layout.bitsPerPixel / 8),
+      direct_(layout.bitsPerPixel == 32 && !layout.msbFirst && layout.redMask == 0xFF0000 &&
+              layout.greenMask == 0x00FF00 && layout.blueMask == 0x0000FF),
+      red_(channelFor(layout.redMask)), green_(channelFor(layout.greenMask)), blue_(channelFor(layout.blueMask))
+{
+}
+
+uint32_t PixelFormat::pixel(uint32_t rgb) const
+{
+    if (direct_) return rgb & 0xFFFFFF;
+    auto place = [](uint32_t value8, const Channel &c) {
+        uint32_t v = c.shift >= 0 ? value8 << c.shift : value8 >> -c.shift;
+        return v & c.mask;
+    };
+    return place((rgb >> 16) & 0xFF, red_) | place((rgb >> 8) & 0xFF, green_) | place(rgb & 0xFF, blue_);
+}
+
+void PixelFormat::store(uint32_t value, uint8_t *out) const
+{
+    for (int i = 0; i < bytesPerPixel_; ++i) {
+        int byte = layout_.msbFirst ? bytesPerPixel_ - 1 - i : i;
+        out[i] = uint8_t(value >> (8 * byte));
+    }
+}
+
+void PixelFormat::writeRow(const uint32_t *source, int count, int scale, uint8_t *out) const
+{
+    if (direct_) {
+        auto *o = reinterpret_cast<uint32_t *>(out);
+        if (scale == 1) {
+            for (int i = 0; i < count; ++i) o[i] = source[i] & 0xFFFFFF;
+            return;
+        }
+        for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, source[i] & 0xFFFFFF);
+        return;
+    }
+    // Runs of one colour are common on this screen (black sky, white snow).
+    uint32_t lastRgb = ~0u, value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (source[i] != lastRgb) {
+            lastRgb = source[i];
+            value = pixel(lastRgb);
+        }
+        for (int k = 0; k < scale; ++k, out += bytesPerPixel_) store(value, out);
+    }
+}
+
+void PixelFormat::write(const Bitmap &screen, const Rect &area, int scale, const ImageMemory &memory, int x,
+                        int y) const
+{
+    const int width = area.width();
+    const int rowBytes = width * scale * bytesPerPixel_;
+    for (int sy = area.top; sy < area.bottom; ++sy) {
+        uint8_t *first = memory.data + std::size_t(y + (sy - area.top) * scale) * memory.bytesPerLine +
+                         std::size_t(x) * bytesPerPixel_;
+        writeRow(screen.row(sy) + area.left, width, scale, first);
+        for (int k = 1; k < scale; ++k) std::memcpy(first + std::size_t(k) * memory.bytesPerLine, first, rowBytes);
+    }
+}
+
+} // namespace platform::x11

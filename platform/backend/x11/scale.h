@@ -1,0 +1,14 @@
+// How many display pixels one screen pixel takes on the X display.
+#pragma once
+
+namespace platform::x11 {
+
+// The largest whole scale at which a display of this size still gives a
+// screen of at least 640x480; 1 for smaller displays.
+int automaticScale(int displayWidth, int displayHeight);
+
+// The scale asked for (0: automatic), kept so that the screen is at least
+// one pixel each way.
+int chooseScale(int requested, int displayWidth, int displayHeight);
+
+} // namespace platform::x11

@@ -1,0 +1,30 @@
+// What the X11 driver sent to the server, printed at the end of the run when
+// FRIMA_X11_STATS=1 is set (for the benchmark).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform::x11 {
+
+struct Stats {
+    uint64_t presents = 0;    // present() calls that had something to show
+    uint64_t puts = 0;        // image requests
+    uint64_t imageBytes = 0;  // pixel bytes in them, exposures included
+    uint64_t exposeBytes = 0; // of which for exposed areas
+    uint64_t waits = 0;       // waits for the server to read the staging image
+    bool sharedMemory = false;
+
+    void print(std::FILE *out) const
+    {
+        std::fprintf(out,
+                     "frima: x11 stats: presents %llu, image requests %llu, image bytes %llu (exposures %llu), "
+                     "per present %llu, staging waits %llu, shared memory %s\n",
+                     (unsigned long long)presents, (unsigned long long)puts, (unsigned long long)imageBytes,
+                     (unsigned long long)exposeBytes,
+                     (unsigned long long)(presents ? (imageBytes - exposeBytes) / presents : 0),
+                     (unsigned long long)waits, sharedMemory ? "yes" : "no");
+    }
+};
+
+} // namespace platform::x11

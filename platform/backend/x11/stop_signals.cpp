@@ -1,0 +1,36 @@
+#include "stop_signals.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace platform::x11 {
+
+// A signalfd is the kernel's own form of the self-pipe: no handler, no
+// process-wide flag.  The signals are blocked for the whole process, which
+// has one thread.
+StopSignals::StopSignals()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &stops, &previous_) != 0) return;
+    fd_ = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0) sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+StopSignals::~StopSignals()
+{
+    if (fd_ < 0) return;
+    close(fd_);
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+bool StopSignals::arrived()
+{
+    if (fd_ < 0) return false;
+    signalfd_siginfo info;
+    return read(fd_, &info, sizeof info) == ssize_t(sizeof info);
+}
+
+} // namespace platform::x11

@@ -1,0 +1,26 @@
+// SIGTERM and SIGINT as something to wait for: while this object lives the
+// two signals are held back from their default action and show up as a
+// readable file descriptor, so the wait loop ends the program in order.
+#pragma once
+
+#include <signal.h>
+
+namespace platform::x11 {
+
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+    int fd() const { return fd_; } // -1 when the signals could not be redirected
+    // True (once per signal) after one arrived; never blocks.
+    bool arrived();
+
+private:
+    int fd_ = -1;
+    sigset_t previous_{};
+};
+
+} // namespace platform::x11

@@ -1,0 +1,386 @@
+#include "x11_backend.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gdi/bitmap.h"
+#include "scale.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> makeX11Backend(const Options &options, std::string &error)
+{
+    return x11::X11Backend::connect(options, error);
+}
+
+namespace x11 {
+
+namespace {
+
+// Input already read is handed over at every look; the socket itself is
+// read at most this often when the program only peeks (between flakes).
+constexpr uint32_t peekReadIntervalMs = 5;
+
+std::string missingDisplayMessage()
+{
+    std::string name = displayName({});
+    if (name.empty())
+        return "cannot open the X display: DISPLAY is not set; use --headless to run without a display";
+    return "cannot open the X display '" + name +
+           "' (is DISPLAY set and the X server running?); use --headless to run without a display";
+}
+
+bool trueColour(const Visual *v)
+{
+    return v->c_class == TrueColor || v->c_class == DirectColor;
+}
+
+} // namespace
+
+X11Backend::X11Backend(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+X11Backend::~X11Backend() = default;
+
+std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::string &error)
+{
+    auto connection = std::make_unique<Connection>();
+    if (!connection->ok()) {
+        error = missingDisplayMessage();
+        return nullptr;
+    }
+    auto target = hostTargetFor(options, std::getenv("XSCREENSAVER_WINDOW"));
+    if (auto *e = std::get_if<HostTargetError>(&target)) {
+        error = e->message;
+        return nullptr;
+    }
+    std::unique_ptr<X11Backend> b(new X11Backend(std::move(connection)));
+    if (auto *host = std::get_if<HostTarget>(&target)) {
+        if (!b->setUpHost(*host, options, error)) return nullptr;
+    } else {
+        b->setUpDesktop(options);
+    }
+    if (!b->uploader_ || !b->uploader_->ok()) {
+        error = "the X display needs a true-colour visual of 16, 24 or 32 bits per pixel";
+        return nullptr;
+    }
+    b->stats_.sharedMemory = b->uploader_->sharedMemory();
+    return b;
+}
+
+void X11Backend::setUpDesktop(const Options &options)
+{
+    Connection &c = *connection_;
+    Display *d = c.display();
+    displayWidth_ = DisplayWidth(d, c.screen());
+    displayHeight_ = DisplayHeight(d, c.screen());
+    scale_ = chooseScale(options.scale, displayWidth_, displayHeight_);
+    width_ = displayWidth_ / scale_;
+    height_ = displayHeight_ / scale_;
+    cursors_ = std::make_unique<Cursors>(c);
+    if (trueColour(DefaultVisual(d, c.screen())))
+        uploader_ = std::make_unique<Uploader>(c, DefaultVisual(d, c.screen()), DefaultDepth(d, c.screen()),
+                                               width_ * scale_, scale_, stats_);
+    desktop_ = std::make_unique<DesktopWindows>(c, *cursors_, scale_);
+}
+
+bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std::string &error)
+{
+    Connection &c = *connection_;
+    ::Window window = target.root ? c.root() : ::Window(target.window);
+    XWindowAttributes a{};
+    {
+        ErrorTrap trap(c);
+        Status got = XGetWindowAttributes(c.display(), window, &a);
+        if (trap.failed() || !got) {
+            char text[96];
+            std::snprintf(text, sizeof text, "there is no window 0x%lx on the X display", target.window);
+            error = text;
+            return false;
+        }
+    }
+    if (!trueColour(a.visual)) {
+        error = "the window to draw into needs a true-colour visual";
+        return false;
+    }
+    displayWidth_ = a.width;
+    displayHeight_ = a.height;
+    scale_ = chooseScale(options.scale, displayWidth_, displayHeight_);
+    width_ = displayWidth_ / scale_;
+    height_ = displayHeight_ / scale_;
+    // Only what the host window shows matters; input and locking are the host's.
+    XSelectInput(c.display(), window, ExposureMask | StructureNotifyMask);
+    host_ = Surface{window, Rect{0, 0, width_, height_}, false};
+    uploader_ = std::make_unique<Uploader>(c, a.visual, a.depth, width_ * scale_, scale_, stats_);
+    return true;
+}
+
+bool X11Backend::open(BackendHost &host, std::string &)
+{
+    platform_ = &host;
+    return true;
+}
+
+uint32_t X11Backend::now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint32_t(uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u);
+}
+
+// --- Showing the screen ----------------------------------------------------
+
+std::vector<Surface> X11Backend::surfaces() const
+{
+    if (host_) return {*host_};
+    if (fullScreen_ && fullScreen_->shown()) return {fullScreen_->surface()};
+    return desktop_ ? desktop_->surfaces() : std::vector<Surface>{};
+}
+
+const Surface *X11Backend::surfaceOf(::Window w) const
+{
+    if (host_) return host_->window == w ? &*host_ : nullptr;
+    if (desktop_)
+        if (const Surface *s = desktop_->find(w)) return s;
+    return nullptr;
+}
+
+void X11Backend::present(const Bitmap &screen, const Region &changed)
+{
+    const std::vector<Surface> shown = surfaces();
+    if (shown.empty()) return;
+    ++stats_.presents;
+    for (const Surface &s : shown)
+        for (const Rect &r : changed.rects()) {
+            Rect part = r.intersect(s.area);
+            if (part.empty()) continue;
+            uploader_->show(s.window, screen, part,
+                            Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
+        }
+}
+
+void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
+{
+    if (!platform_) return;
+    Rect part{s.area.left + floorDivide(e.x, scale_), s.area.top + floorDivide(e.y, scale_),
+              s.area.left + ceilDivide(e.x + e.width, scale_), s.area.top + ceilDivide(e.y + e.height, scale_)};
+    part = part.intersect(s.area);
+    if (part.empty()) return;
+    uint64_t before = stats_.imageBytes;
+    uploader_->show(s.window, platform_->screen(), part,
+                    Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
+    stats_.exposeBytes += stats_.imageBytes - before;
+}
+
+void X11Backend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
+{
+    if (host_) return; // the host's window shows the whole screen whatever the program does
+    bool saver = false;
+    for (const TopLevelWindow &t : topFirst) saver = saver || t.coversScreen;
+    if (saver) {
+        desktop_->update({});
+        if (!fullScreen_)
+            fullScreen_ = std::make_unique<FullScreenWindow>(*connection_, *cursors_, displayWidth_, displayHeight_,
+                                                             Rect{0, 0, width_, height_});
+        fullScreen_->setCursorVisible(cursorVisible_);
+        fullScreen_->show(now());
+    } else {
+        if (fullScreen_) fullScreen_->hide();
+        desktop_->update(topFirst);
+    }
+}
+
+void X11Backend::cursorVisibility(bool visible)
+{
+    cursorVisible_ = visible;
+    if (fullScreen_) fullScreen_->setCursorVisible(visible);
+    if (desktop_) desktop_->setCursorVisible(visible);
+}
+
+void X11Backend::cursorMoved(Point p)
+{
+    if (host_) return;
+    // The middle of the display pixels that show the screen pixel.
+    Warp w{NextRequest(connection_->display()), p.x * scale_ + scale_ / 2, p.y * scale_ + scale_ / 2};
+    XWarpPointer(connection_->display(), None, connection_->root(), 0, 0, 0, 0, w.x, w.y);
+    warps_.push_back(w);
+}
+
+// --- Events ----------------------------------------------------------------
+
+bool X11Backend::swallowWarp(const XMotionEvent &e)
+{
+    while (!warps_.empty() && warps_.front().serial <= e.serial) {
+        Warp w = warps_.front();
+        warps_.pop_front();
+        if (w.x == e.x_root && w.y == e.y_root) return true;
+        // Otherwise the warp made no movement of its own (the pointer was there already).
+    }
+    return false;
+}
+
+void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
+{
+    const ::Window w = e.xany.window;
+    const bool onFullScreen = fullScreen_ && w == fullScreen_->surface().window;
+    const Surface full = onFullScreen ? fullScreen_->surface() : Surface{};
+    const Surface *s = onFullScreen ? &full : surfaceOf(w);
+    auto at = [&](int x, int y) {
+        return Point{s->area.left + floorDivide(x, scale_), s->area.top + floorDivide(y, scale_)};
+    };
+
+    switch (e.type) {
+    case Expose:
+        if (s) exposed(*s, e.xexpose);
+        return;
+    case MapNotify:
+        if (onFullScreen) fullScreen_->mapped(now());
+        if (desktop_) desktop_->mapped(w);
+        return;
+    case UnmapNotify:
+        if (desktop_) desktop_->unmapped(w);
+        return;
+    case VisibilityNotify:
+        if (onFullScreen && e.xvisibility.state != VisibilityUnobscured)
+            fullScreen_->obscured();
+        return;
+    case DestroyNotify:
+        // The host's window went away: nothing left to draw into.
+        if (host_ && e.xdestroywindow.window == host_->window) stopped_ = true;
+        return;
+    case MappingNotify:
+        XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    case FocusIn:
+    case FocusOut: {
+        if (!s || !s->input) return;
+        const XFocusChangeEvent &f = e.xfocus;
+        // Focus moving for a grab, or within the window, is not the program's activation.
+        if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
+        if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return;
+        if (e.type == FocusIn) {
+            focused_ = true;
+        } else if (f.detail != NotifyInferior) {
+            focused_ = false;
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (!s || !s->input) return;
+    switch (e.type) {
+    case MotionNotify:
+        if (swallowWarp(e.xmotion)) return;
+        out.push_back(InputEvent{InputEvent::Kind::MouseMove, at(e.xmotion.x, e.xmotion.y)});
+        return;
+    case ButtonPress:
+    case ButtonRelease: {
+        // X numbers the buttons left 1, middle 2, right 3; wheel steps are 4 and up.
+        static constexpr int ours[] = {-1, 0, 2, 1};
+        unsigned b = e.xbutton.button;
+        if (b < 1 || b > 3) return;
+        InputEvent in{e.type == ButtonPress ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp,
+                      at(e.xbutton.x, e.xbutton.y)};
+        in.button = ours[b];
+        out.push_back(in);
+        return;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        XEvent next;
+        bool haveNext = e.type == KeyRelease && XEventsQueued(connection_->display(), QueuedAfterReading) > 0;
+        if (haveNext) XPeekEvent(connection_->display(), &next);
+        if (auto in = keys_.translate(e.xkey, haveNext ? &next : nullptr)) out.push_back(*in);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void X11Backend::reportFocus(std::vector<InputEvent> &out)
+{
+    if (!focused_ || *focused_ == reportedActive_) return;
+    // Focus leaves the closing window before it reaches the next one.
+    if (!*focused_ && desktop_ && desktop_->focusPending()) return;
+    reportedActive_ = *focused_;
+    InputEvent in;
+    in.kind = reportedActive_ ? InputEvent::Kind::Activate : InputEvent::Kind::Deactivate;
+    out.push_back(in);
+}
+
+void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
+{
+    Display *d = connection_->display();
+    int queued = XEventsQueued(d, reading ? QueuedAfterFlush : QueuedAlready);
+    while (queued > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        handle(e, out);
+        queued = XEventsQueued(d, QueuedAlready);
+    }
+    reportFocus(out);
+}
+
+void X11Backend::poll(std::vector<InputEvent> &out)
+{
+    uint32_t t = now();
+    bool reading = t - lastRead_ >= peekReadIntervalMs;
+    if (reading) lastRead_ = t;
+    collect(out, reading);
+}
+
+bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out)
+{
+    Display *d = connection_->display();
+    for (;;) {
+        collect(out, false);
+        if (stopped_) return false;
+        if (!out.empty()) return true;
+        int timeout = -1;
+        const uint32_t t = now();
+        if (deadline) {
+            int32_t left = int32_t(*deadline - t);
+            if (left <= 0) return true;
+            timeout = left;
+        }
+        if (fullScreen_) {
+            int again = fullScreen_->maintain(t);
+            if (again >= 0 && (timeout < 0 || again < timeout)) timeout = again;
+        }
+        XFlush(d);
+        if (XEventsQueued(d, QueuedAlready) > 0) continue;
+        pollfd fds[2] = {{connection_->fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+        int n = ::poll(fds, signals_.fd() >= 0 ? 2 : 1, timeout);
+        if (n > 0 && (fds[1].revents & POLLIN) && signals_.arrived()) {
+            stopped_ = true;
+            return false;
+        }
+        if (n > 0 && fds[0].revents) {
+            lastRead_ = now();
+            collect(out, true);
+        }
+    }
+}
+
+void X11Backend::finish(int)
+{
+    if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) stats_.print(stderr);
+    // Windows go before the connection; the server would drop them with it
+    // anyway, but the grabs end at once this way.
+    fullScreen_.reset();
+    desktop_.reset();
+    uploader_.reset();
+    cursors_.reset();
+    if (connection_) XSync(connection_->display(), False);
+    connection_.reset();
+}
+
+} // namespace x11
+} // namespace platform

@@ -1,0 +1,99 @@
+// The X11 driver: shows the screen on an X display and turns the server's
+// events into the program's input.  Three ways to show it: saver mode (one
+// window over the whole display, with grabs), configuration mode (each of
+// the program's windows an X window on the desktop), and host mode (drawing
+// into a window of xscreensaver's, or the root window, without input).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/backend.h"
+#include "connection.h"
+#include "core/options.h"
+#include "cursors.h"
+#include "desktop_windows.h"
+#include "full_screen_window.h"
+#include "host_window.h"
+#include "keyboard.h"
+#include "stats.h"
+#include "stop_signals.h"
+#include "surface.h"
+#include "uploader.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> makeX11Backend(const Options &, std::string &error);
+
+namespace x11 {
+
+class X11Backend : public Backend {
+public:
+    // Connects to the display; null with a one-line reason when it cannot.
+    static std::unique_ptr<X11Backend> connect(const Options &, std::string &error);
+    ~X11Backend() override;
+
+    bool open(BackendHost &host, std::string &error) override;
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    uint32_t now() override;
+    void poll(std::vector<InputEvent> &out) override;
+    bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
+    void present(const Bitmap &screen, const Region &changed) override;
+    void cursorMoved(Point) override;
+    void cursorVisibility(bool) override;
+    void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
+    void finish(int exitCode) override;
+    int stopStatus() const override { return 0; }
+
+    int scale() const { return scale_; }
+    bool sharedMemory() const { return uploader_ && uploader_->sharedMemory(); }
+
+private:
+    explicit X11Backend(std::unique_ptr<Connection>);
+    bool setUpHost(const HostTarget &, const Options &, std::string &error);
+    void setUpDesktop(const Options &);
+
+    std::vector<Surface> surfaces() const;
+    const Surface *surfaceOf(::Window) const;
+    // Reads what the server has sent without blocking; reading: from the socket too.
+    void collect(std::vector<InputEvent> &out, bool reading);
+    void handle(XEvent &, std::vector<InputEvent> &out);
+    void exposed(const Surface &, const XExposeEvent &);
+    bool swallowWarp(const XMotionEvent &);
+    void reportFocus(std::vector<InputEvent> &out);
+
+    std::unique_ptr<Connection> connection_;
+    StopSignals signals_;
+    std::unique_ptr<Cursors> cursors_;
+    std::unique_ptr<Uploader> uploader_;
+    std::unique_ptr<FullScreenWindow> fullScreen_;
+    std::unique_ptr<DesktopWindows> desktop_;
+    std::optional<Surface> host_; // host mode
+    BackendHost *platform_ = nullptr;
+    KeyTranslator keys_;
+    Stats stats_;
+
+    int displayWidth_ = 0, displayHeight_ = 0; // of the display, or of the host's window
+    int width_ = 0, height_ = 0;               // the screen
+    int scale_ = 1;
+    bool stopped_ = false;
+    bool cursorVisible_ = false;
+    uint32_t lastRead_ = 0;
+
+    // Focus of the program's windows as a whole, for activation.
+    std::optional<bool> focused_; // unknown until the server first says
+    bool reportedActive_ = true;  // the platform starts active
+
+    // Pointer warps of SetCursorPos whose motion events are not input.
+    struct Warp {
+        unsigned long serial;
+        int x, y;
+    };
+    std::deque<Warp> warps_;
+};
+
+} // namespace x11
+} // namespace platform
