@@ -468,8 +468,11 @@ void WindowManager::setWindowRect(HWND h, const Rect &r, bool repaint)
     } else {
         exposeScreenArea(old);
     }
+    // The window's new place shows it afresh; repaint=FALSE only spares the
+    // immediate update, which this platform never does anyway.
+    (void)repaint;
     w->nonClientDirty = true;
-    if (repaint || true) invalidate(h, nullptr, true);
+    invalidate(h, nullptr, true);
 }
 
 bool WindowManager::show(HWND h, int command)
@@ -515,6 +518,7 @@ void WindowManager::setZOrder(HWND h, HWND insertAfter)
 {
     Window *w = get(h);
     if (!w) return;
+    Region before = visibleRegion(h, false);
     auto &list = siblingsOf(*w);
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     if (insertAfter == HWND_TOPMOST && !w->isChild()) w->exStyle |= WS_EX_TOPMOST;
@@ -536,10 +540,14 @@ void WindowManager::setZOrder(HWND h, HWND insertAfter)
         if (w->topmost() && pos > firstNormal) pos = firstNormal;
     }
     list.insert(pos, h);
-    if (isVisible(h)) {
-        w->nonClientDirty = true;
-        invalidate(h, nullptr, true);
-    }
+    if (!isVisible(h)) return;
+    // Only what was covered before and shows now needs painting; windows that
+    // went below are covered more, which needs nothing.
+    Region exposed = visibleRegion(h, false);
+    for (const Rect &r : before.rects()) exposed.subtract(r);
+    if (exposed.empty()) return;
+    w->nonClientDirty = true;
+    for (const Rect &r : exposed.rects()) invalidate(h, &r, true);
 }
 
 HWND WindowManager::windowFromPoint(Point p) const
@@ -592,8 +600,7 @@ bool WindowManager::activate(HWND h, bool forced, WORD how)
     if (!appActive_) {
         appActive_ = true;
     }
-    Window *w = get(h);
-    if (!w->topmost() || true) setZOrder(h, HWND_TOP);
+    setZOrder(h, HWND_TOP);
     send(h, WM_NCACTIVATE, TRUE, 0);
     if (get(h)) send(h, WM_ACTIVATE, how, old);
     if (get(h) && active_ == h && (!focus_ || topLevelOf(focus_) != h)) {
