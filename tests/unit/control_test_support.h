@@ -1,0 +1,164 @@
+// A small live platform for control tests and previews: a screen, the window
+// manager and message queue, a backend with a clock the test moves, the
+// system classes, and a host window that records what its controls tell it.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "backend/png_writer.h"
+#include "core/context.h"
+#include "gdi/bitmap.h"
+#include "gdi/font.h"
+#include "gdi/gdi_state.h"
+#include "user/message_queue.h"
+#include "user/startup_classes.h"
+#include "user/user_state.h"
+#include "user/window_manager.h"
+
+namespace platform::testing {
+
+// A clock that only moves when told to, and no input of its own.
+class ClockBackend : public Backend {
+public:
+    bool open(BackendHost &, std::string &) override { return true; }
+    int screenWidth() const override { return 320; }
+    int screenHeight() const override { return 240; }
+    uint32_t now() override { return clock; }
+    void poll(std::vector<InputEvent> &) override {}
+    bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &) override
+    {
+        if (!deadline) return false;
+        clock = *deadline;
+        return true;
+    }
+    void present(const Bitmap &, const Region &) override {}
+
+    uint32_t clock = 1000;
+};
+
+// One message a host window received.
+struct Heard {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Heard &) const = default;
+};
+
+class ControlBench {
+public:
+    ControlBench(int width = 320, int height = 240)
+    {
+        installContext(&ctx);
+        auto b = std::make_unique<ClockBackend>();
+        backend = b.get();
+        ctx.backend = std::move(b);
+        ctx.screen = std::make_unique<Bitmap>(width, height, 24);
+        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
+        ctx.user = std::make_unique<UserState>();
+        ctx.windows = std::make_unique<WindowManager>(ctx);
+        ctx.queue = std::make_unique<MessageQueue>(ctx);
+        registerSystemClasses();
+        current() = this;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = hostProc;
+        wc.hbrBackground = CreateSolidBrush(RGB(255, 255, 255));
+        wc.lpszClassName = "ControlHost";
+        RegisterClass(&wc);
+        host = CreateWindow("ControlHost", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+        pump();
+        heard.clear();
+    }
+    ~ControlBench() { current() = nullptr; }
+
+    // A control in the host, at host client coordinates, in the dialog font.
+    HWND make(const char *cls, const char *text, DWORD style, int x, int y, int w, int h, int id = 100)
+    {
+        HWND c = CreateWindow(cls, text, style | WS_CHILD | WS_VISIBLE, x, y, w, h, host, HMENU(id), 0, nullptr);
+        if (c) SendMessage(c, WM_SETFONT, dialogFontHandle(), FALSE);
+        pump();
+        return c;
+    }
+
+    // Delivers what is waiting, paint included, as a modal loop would.
+    void pump()
+    {
+        MSG m;
+        for (int guard = 0; guard < 10000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++guard) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    // Moves the clock on in steps of step ms, delivering due timers on the way.
+    void advance(uint32_t ms, uint32_t step = 10)
+    {
+        for (uint32_t t = 0; t < ms; t += step) {
+            backend->clock += step;
+            pump();
+        }
+    }
+
+    void input(InputEvent e)
+    {
+        ctx.queue->pushInput(e);
+        pump();
+    }
+    void mouseMove(int x, int y) { input({InputEvent::Kind::MouseMove, {x, y}}); }
+    void mouseDown(int x, int y) { input({InputEvent::Kind::ButtonDown, {x, y}, 0}); }
+    void mouseUp(int x, int y) { input({InputEvent::Kind::ButtonUp, {x, y}, 0}); }
+    void click(int x, int y)
+    {
+        mouseDown(x, y);
+        mouseUp(x, y);
+    }
+    void keyDown(int vk, char ch = 0) { input({InputEvent::Kind::KeyDown, {}, 0, vk, ch}); }
+    void keyUp(int vk) { input({InputEvent::Kind::KeyUp, {}, 0, vk, 0}); }
+    void key(int vk, char ch = 0)
+    {
+        keyDown(vk, ch);
+        keyUp(vk);
+    }
+    void type(const std::string &s)
+    {
+        for (char c : s) input({InputEvent::Kind::Character, {}, 0, 0, c});
+    }
+
+    uint32_t pixel(int x, int y) const { return ctx.screen->pixel(x, y); }
+    Rect screenRect(HWND h) const { return windows().get(h)->rect; }
+    std::vector<Heard> heardOf(UINT message) const
+    {
+        std::vector<Heard> out;
+        for (const Heard &h : heard)
+            if (h.message == message) out.push_back(h);
+        return out;
+    }
+    bool save(const std::string &path) const
+    {
+        std::string error;
+        return writePng(path, *ctx.screen, error);
+    }
+
+    Context ctx;
+    ClockBackend *backend = nullptr;
+    HWND host = 0;
+    std::vector<Heard> heard; // WM_COMMAND, WM_HSCROLL, WM_VSCROLL, WM_CTLCOLOR as they came
+
+private:
+    static ControlBench *&current()
+    {
+        static ControlBench *bench = nullptr;
+        return bench;
+    }
+    static LRESULT CALLBACK hostProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (ControlBench *b = current(); b && (m == WM_COMMAND || m == WM_HSCROLL || m == WM_VSCROLL || m == WM_CTLCOLOR))
+            b->heard.push_back({m, wp, lp});
+        return DefWindowProc(h, m, wp, lp);
+    }
+};
+
+} // namespace platform::testing
