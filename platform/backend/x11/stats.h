@@ -9,8 +9,10 @@ namespace platform::x11 {
 
 struct Stats {
     uint64_t presents = 0;    // present() calls that had something to show
+    uint64_t fullPresents = 0; // of which the whole screen had changed (the first one)
+    uint64_t fullBytes = 0;   // image bytes of those
     uint64_t puts = 0;        // image requests
-    uint64_t imageBytes = 0;  // pixel bytes in them, exposures included
+    uint64_t imageBytes = 0;  // pixel bytes in them, all included
     uint64_t exposeBytes = 0; // of which for exposed areas
     uint64_t waits = 0;       // waits for the server to read the staging image
     bool sharedMemory = false;
@@ -18,11 +20,13 @@ struct Stats {
     void print(std::FILE *out) const
     {
         std::fprintf(out,
-                     "frima: x11 stats: presents %llu, image requests %llu, image bytes %llu (exposures %llu), "
-                     "per present %llu, staging waits %llu, shared memory %s\n",
-                     (unsigned long long)presents, (unsigned long long)puts, (unsigned long long)imageBytes,
-                     (unsigned long long)exposeBytes,
-                     (unsigned long long)(presents ? (imageBytes - exposeBytes) / presents : 0),
+                     "frima: x11 stats: presents %llu (whole screen %llu), image requests %llu, image bytes %llu "
+                     "(exposures %llu), per present %llu, staging waits %llu, shared memory %s\n",
+                     (unsigned long long)presents, (unsigned long long)fullPresents, (unsigned long long)puts,
+                     (unsigned long long)imageBytes, (unsigned long long)exposeBytes,
+                     (unsigned long long)(presents > fullPresents
+                                              ? (imageBytes - exposeBytes - fullBytes) / (presents - fullPresents)
+                                              : 0),
                      (unsigned long long)waits, sharedMemory ? "yes" : "no");
     }
 };

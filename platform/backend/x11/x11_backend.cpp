@@ -155,6 +155,8 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     const std::vector<Surface> shown = surfaces();
     if (shown.empty()) return;
     ++stats_.presents;
+    const uint64_t before = stats_.imageBytes;
+    const bool whole = changed.area() == long(width_) * height_;
     for (const Surface &s : shown)
         for (const Rect &r : changed.rects()) {
             Rect part = r.intersect(s.area);
@@ -162,6 +164,10 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
+    if (whole) {
+        ++stats_.fullPresents;
+        stats_.fullBytes += stats_.imageBytes - before;
+    }
 }
 
 void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
@@ -258,7 +264,8 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         return;
     case FocusIn:
     case FocusOut: {
-        if (!s || !s->input) return;
+        // In saver mode the grabs decide where input goes, whoever has the focus.
+        if (!s || !s->input || onFullScreen) return;
         const XFocusChangeEvent &f = e.xfocus;
         // Focus moving for a grab, or within the window, is not the program's activation.
         if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;

@@ -1,0 +1,139 @@
+// Host mode, as xscreensaver runs the program: drawing into a window of the
+// host's (or the root window), no window, grab or input of its own.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "x_harness.h"
+
+using namespace x11test;
+
+namespace {
+
+constexpr unsigned long red = 0xFF0000;
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+        server_ = std::make_unique<XvfbServer>(1024, 768);
+        if (!server_->ok()) GTEST_SKIP() << server_->failure();
+    }
+    Display *display() { return server_->display(); }
+
+    // Black and white only, with some snow.
+    void expectSnow(Window w, int width, int height)
+    {
+        std::vector<uint32_t> pixels = pixelsOf(display(), w, 0, 0, width, height);
+        ASSERT_EQ(pixels.size(), std::size_t(width) * height);
+        int white = 0, other = 0;
+        for (uint32_t p : pixels) {
+            white += p == 0xFFFFFF;
+            other += p != 0xFFFFFF && p != 0;
+        }
+        EXPECT_EQ(other, 0) << "pixels neither black nor white (the window's own red left?)";
+        EXPECT_GT(white, 0) << "no snow";
+    }
+
+    std::unique_ptr<XvfbServer> server_;
+    TempDir dir_;
+};
+
+std::string hex(Window w)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", w);
+    return text;
+}
+
+} // namespace
+
+TEST_F(HostTest, DrawsIntoTheHostsWindowOnly)
+{
+    struct Case {
+        const char *name;
+        bool byOption;
+    } cases[] = {{"-window-id", true}, {"XSCREENSAVER_WINDOW", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow host(display(), 50, 40, 400, 300, red, 0);
+        std::vector<std::string> args, env;
+        if (c.byOption)
+            args = {"-window-id", hex(host.id()), "/s"};
+        else
+            args = {"-root", "/s"}, env = {"XSCREENSAVER_WINDOW=" + std::to_string(host.id())};
+        TempDir dir;
+        auto frima = startFrima(*server_, dir, args, env);
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(frima->running()) << frima->stderrText();
+        expectSnow(host.id(), 400, 300);
+        // Nothing of its own on the display, and no grab: the host handles input.
+        EXPECT_EQ(mappedTopLevels(display()).size(), 1u);
+        EXPECT_EQ(XGrabKeyboard(display(), host.id(), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                  GrabSuccess);
+        XUngrabKeyboard(display(), CurrentTime);
+        XSync(display(), False);
+        frima->signal(SIGTERM);
+        EXPECT_EQ(frima->waitFor(5s), 0);
+    }
+}
+
+TEST_F(HostTest, DrawsOnTheRootWindow)
+{
+    auto frima = startFrima(*server_, dir_, {"-root", "/s"});
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(frima->running()) << frima->stderrText();
+    expectSnow(DefaultRootWindow(display()), 1024, 768);
+    EXPECT_TRUE(mappedTopLevels(display()).empty());
+    frima->signal(SIGINT);
+    EXPECT_EQ(frima->waitFor(5s), 0);
+}
+
+TEST_F(HostTest, IgnoresInput)
+{
+    if (findProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    TestWindow host(display(), 0, 0, 1024, 768, red, 0);
+    auto frima = startFrima(*server_, dir_, {"-window-id", std::to_string(host.id()), "/s"});
+    std::this_thread::sleep_for(500ms);
+    const std::string env = "DISPLAY=" + server_->name();
+    const std::string xdotool = findProgram("xdotool").string();
+    runCommand({xdotool, "mousemove", "10", "10"}, {env});
+    std::this_thread::sleep_for(200ms);
+    runCommand({xdotool, "mousemove", "600", "600"}, {env});
+    runCommand({xdotool, "click", "1"}, {env});
+    runCommand({xdotool, "key", "a"}, {env});
+    EXPECT_FALSE(frima->waitFor(1s)) << "input ended the saver: that is the host's to do";
+    frima->signal(SIGTERM);
+    EXPECT_EQ(frima->waitFor(5s), 0);
+}
+
+TEST_F(HostTest, EndsWhenTheWindowGoes)
+{
+    auto host = std::make_unique<TestWindow>(display(), 0, 0, 300, 200, red, 0);
+    auto frima = startFrima(*server_, dir_, {"-window-id", hex(host->id()), "/s"});
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(frima->running()) << frima->stderrText();
+    host.reset();
+    EXPECT_EQ(frima->waitFor(5s), 0);
+}
+
+TEST_F(HostTest, RefusesAWindowThatIsNotThere)
+{
+    struct Case {
+        std::vector<std::string> args, env;
+        const char *mentions;
+    } cases[] = {
+        {{"-window-id", "0x3fffff1", "/s"}, {}, "0x3fffff1"},
+        {{"-root", "/s"}, {"XSCREENSAVER_WINDOW=nonsense"}, "XSCREENSAVER_WINDOW"},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        auto frima = startFrima(*server_, dir, c.args, c.env);
+        EXPECT_EQ(frima->waitFor(5s), 2);
+        EXPECT_NE(frima->stderrText().find(c.mentions), std::string::npos) << frima->stderrText();
+    }
+}

@@ -1,0 +1,123 @@
+// Test harness for the X11 driver: a private Xvfb server, child processes
+// with their own environment, and a small X client of the test's own.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace x11test {
+
+using namespace std::chrono_literals;
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The program on $PATH, empty when there is none.
+std::filesystem::path findProgram(const std::string &name);
+
+class Child {
+public:
+    // Starts argv[0] (a path) with the extra environment entries NAME=VALUE
+    // (an entry "NAME" alone removes NAME); stdout and stderr go to files.
+    Child(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
+          const std::filesystem::path &outputDir);
+    ~Child(); // kills the child if it still runs
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit status (128 + signal when killed), or nothing when it still
+    // runs after timeout.
+    std::optional<int> waitFor(std::chrono::milliseconds timeout);
+    bool running();
+    void signal(int);
+    std::string stderrText() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::filesystem::path err_;
+};
+
+// Runs a command to its end; its exit status.
+int runCommand(const std::vector<std::string> &argv, const std::vector<std::string> &environment = {});
+
+class XvfbServer {
+public:
+    // A server of its own on a free display number, listening on no network.
+    XvfbServer(int width, int height);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    static bool available() { return !findProgram("Xvfb").empty(); }
+    bool ok() const { return display_ != nullptr; }
+    const std::string &name() const { return name_; }
+    Display *display() const { return display_; } // the test's own connection
+    std::string failure() const { return failure_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string failure_;
+    Display *display_ = nullptr;
+};
+
+// Polls condition every 20 ms until it holds or timeout passes.
+bool eventually(const std::function<bool()> &condition, std::chrono::milliseconds timeout);
+
+struct WindowInfo {
+    Window id = 0;
+    XWindowAttributes attributes{};
+};
+
+// The mapped children of the root window, bottom first.
+std::vector<WindowInfo> mappedTopLevels(Display *);
+
+// The 0x00RRGGBB pixels of a window's area.
+std::vector<uint32_t> pixelsOf(Display *, Window, int x, int y, int width, int height);
+
+// A window of the test's own on the server.
+class TestWindow {
+public:
+    TestWindow(Display *, int x, int y, int width, int height, unsigned long background, long events);
+    ~TestWindow();
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+    Window id() const { return window_; }
+    void focus();
+    // Counts the events of type that have come for the window so far.
+    int count(int type);
+
+private:
+    Display *display_;
+    Window window_;
+    std::vector<XEvent> seen_;
+};
+
+// Starts the program on the server with a private windows directory
+// (dir/windows) and runtime folder; args are its own options and the saver's
+// command line.  XSCREENSAVER_WINDOW is removed unless environment sets it.
+std::unique_ptr<Child> startFrima(const XvfbServer &, const TempDir &dir, const std::vector<std::string> &args,
+                                  std::vector<std::string> environment = {});
+void writeControlIni(const TempDir &dir, const std::string &text);
+
+} // namespace x11test
