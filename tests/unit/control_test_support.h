@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,7 @@ public:
     ClockBackend *backend = nullptr;
     HWND host = 0;
     std::vector<Heard> heard; // WM_COMMAND, WM_HSCROLL, WM_VSCROLL, WM_CTLCOLOR as they came
+    std::function<void(const Heard &)> react; // the host's answer to each, besides recording it
 
 private:
     static ControlBench *&current()
@@ -155,8 +157,11 @@ private:
     }
     static LRESULT CALLBACK hostProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
-        if (ControlBench *b = current(); b && (m == WM_COMMAND || m == WM_HSCROLL || m == WM_VSCROLL || m == WM_CTLCOLOR))
+        ControlBench *b = current();
+        if (b && (m == WM_COMMAND || m == WM_HSCROLL || m == WM_VSCROLL || m == WM_CTLCOLOR)) {
             b->heard.push_back({m, wp, lp});
+            if (b->react) b->react(Heard{m, wp, lp});
+        }
         return DefWindowProc(h, m, wp, lp);
     }
 };
