@@ -249,6 +249,7 @@ typedef struct tagTEXTMETRIC {
 #define WA_CLICKACTIVE 2
 #define MA_ACTIVATE 1
 #define MA_NOACTIVATE 3
+#define HTTRANSPARENT (-1)
 #define HTNOWHERE 0
 #define HTCLIENT 1
 #define HTCAPTION 2

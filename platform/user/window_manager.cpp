@@ -555,25 +555,25 @@ HWND WindowManager::windowFromPoint(Point p) const
     for (HWND t : topLevel_) {
         Window *w = get(t);
         if (!w->visibleFlag() || !w->rect.contains(p)) continue;
-        HWND found = t;
-        // Descend into the deepest visible child under the point.
-        for (;;) {
-            Window *f = get(found);
-            if (!clientRect(found).contains(p)) break;
-            HWND next = 0;
-            for (HWND c : f->children) {
-                Window *cw = get(c);
-                if (cw->visibleFlag() && cw->rect.contains(p)) {
-                    next = c;
-                    break;
-                }
-            }
-            if (!next) break;
-            found = next;
-        }
-        return found;
+        return childFromPoint(t, p);
     }
     return 0;
+}
+
+HWND WindowManager::childFromPoint(HWND parent, Point p) const
+{
+    if (!clientRect(parent).contains(p)) return parent;
+    // Children in z-order, top first; one that calls itself transparent here
+    // (a group box) hands the point to those below it.
+    std::vector<HWND> children = get(parent)->children;
+    for (HWND c : children) {
+        Window *cw = get(c);
+        if (!cw || !cw->visibleFlag() || !cw->rect.contains(p)) continue;
+        auto *self = const_cast<WindowManager *>(this);
+        if (int16_t(self->send(c, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y))) == HTTRANSPARENT) continue;
+        return childFromPoint(c, p);
+    }
+    return parent;
 }
 
 HWND WindowManager::nextActivationCandidate(HWND excluding) const

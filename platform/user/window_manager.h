@@ -45,6 +45,7 @@ public:
     bool show(HWND, int command);
     void setZOrder(HWND, HWND insertAfter);
     HWND windowFromPoint(Point) const;
+    HWND childFromPoint(HWND parent, Point) const;
     Region visibleRegion(HWND, bool clientOnly) const;
     const std::vector<HWND> &topLevelWindows() const { return topLevel_; }
 
