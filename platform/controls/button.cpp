@@ -237,6 +237,10 @@ LRESULT Button::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: return 1; // painting covers everything
+    case WM_NCHITTEST:
+        // A group box lets clicks through to the controls it frames.
+        if (isGroup(h)) return HTTRANSPARENT;
+        return DefWindowProc(h, message, wParam, lParam);
     case WM_GETDLGCODE:
         if (isGroup(h)) return DLGC_STATIC;
         if (isRadio(h)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
