@@ -121,7 +121,8 @@ extern "C" LRESULT WINAPI DefWindowProc(HWND h, UINT message, WPARAM wParam, LPA
     case WM_GETTEXTLENGTH:
         return LRESULT(w->text.size());
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (DWORD(lParam) & (1u << 29))) wm.send(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 closes the top-level window, whichever of its children has the focus.
+        if (wParam == VK_F4 && (DWORD(lParam) & (1u << 29))) wm.send(wm.topLevelOf(h), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_SYSCHAR:
         if (wParam == ' ' || (DWORD(lParam) & (1u << 29)))
