@@ -13,6 +13,7 @@ void registerControlClasses()
     controls::registerButtonClass();
     controls::registerStaticClass();
     controls::registerScrollBarClass();
+    controls::registerEditClass();
 }
 
 } // namespace platform
