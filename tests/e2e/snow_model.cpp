@@ -1,8 +1,10 @@
 #include "snow_model.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace model {
 
@@ -40,11 +42,14 @@ Picture readBmp(const std::string &path, bool monochrome)
     return p;
 }
 
-SnowModel::SnowModel(int width, int height, unsigned seed, int flakeCount, const std::string &dir)
-    : width_(width), height_(height), state_(seed & 0xFFFF)
+SnowModel::SnowModel(int width, int height, unsigned seed, int flakeCount, const std::string &dir,
+                     std::vector<Nesting> nestings)
+    : width_(width), height_(height), state_(seed & 0xFFFF), nestings_(std::move(nestings))
 {
     for (const char *name : {"flake1.bmp", "flake2.bmp", "flake3.bmp", "flake4.bmp"})
         images_.push_back(readBmp(dir + "/" + name, true));
+    for (const Picture &p : images_)
+        if (p.width >= width) throw std::invalid_argument("the screen must be wider than every flake");
     plow_ = readBmp(dir + "/plow.bmp", false);
     screen_.assign(std::size_t(width) * height, 0);
     flakes_.resize(std::size_t(flakeCount));
@@ -74,12 +79,12 @@ void SnowModel::step(Flake &f)
     int drift = draw() % 5 - 2;
     const Picture &old = images_[std::size_t(f.image)];
     if (f.y + f.fallStep > height_ - old.height) {
-        ++restCount;
+        rest(f);
         respawn(f);
     }
     const Picture &now = images_[std::size_t(f.image)];
     if (f.x + drift <= 3) {
-        if (drift < 0) ++leftRuleCount;
+        if (drift < 0 && f.y + now.height > 0 && f.y < height_) ++leftRuleCount;
         drift = 0;
     }
     int left = drift >= 0 ? f.x : f.x + drift;
@@ -121,10 +126,29 @@ void SnowModel::step(Flake &f)
     f.y += f.fallStep;
 }
 
+// A flake that stays where it was last drawn: counts the white pixels that it
+// shares with the flakes resting since the plow last started.
+void SnowModel::rest(const Flake &f)
+{
+    ++restCount;
+    const Picture &p = images_[std::size_t(f.image)];
+    for (const Flake &r : resting_) {
+        const Picture &q = images_[std::size_t(r.image)];
+        for (int y = std::max(f.y, r.y); y < std::min(f.y + p.height, r.y + q.height); ++y)
+            for (int x = std::max(f.x, r.x); x < std::min({f.x + p.width, r.x + q.width, width_}); ++x)
+                if (y >= 0 && p.pixels[std::size_t(y - f.y) * p.width + (x - f.x)] &&
+                    q.pixels[std::size_t(y - r.y) * q.width + (x - r.x)])
+                    ++restOverlapPixels;
+    }
+    resting_.push_back(f);
+}
+
 void SnowModel::plowStart()
 {
     int previous = counter_++;
     if (previous >= 500) {
+        ++plowPasses;
+        resting_.clear();
         plowActive_ = true;
         plowX_ = -plow_.width;
         plowY_ = height_ - plow_.height;
@@ -155,10 +179,39 @@ void SnowModel::plowAdvance()
 
 void SnowModel::tick()
 {
-    ++ticks_;
+    const int self = ++ticks_;
     plowStart();
     plowAdvance();
-    for (Flake &f : flakes_) step(f);
+    for (std::size_t i = 0; i < flakes_.size(); ++i) {
+        for (const Nesting &n : nestings_)
+            if (n.tick == self && n.beforeFlake == int(i))
+                for (int k = 0; k < n.count; ++k) tick();
+        step(flakes_[i]);
+    }
+}
+
+void SnowModel::run(int ticks)
+{
+    while (ticks_ < ticks) tick();
+}
+
+Difference compareScreens(const std::vector<uint32_t> &first, const std::vector<uint32_t> &second, int width)
+{
+    Difference d;
+    if (first.size() != second.size()) {
+        d.count = -1;
+        return d;
+    }
+    for (std::size_t i = 0; i < first.size(); ++i)
+        if (first[i] != second[i]) {
+            if (d.count++ == 0) {
+                d.x = int(i % std::size_t(width));
+                d.y = int(i / std::size_t(width));
+                d.first = first[i];
+                d.second = second[i];
+            }
+        }
+    return d;
 }
 
 } // namespace model
