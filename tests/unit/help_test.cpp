@@ -84,6 +84,8 @@ std::string describe(const HelpFile &file)
     return out;
 }
 
+fs::path projectHelpFile();
+
 struct GoodCase {
     const char *name;
     std::string text;
@@ -97,12 +99,14 @@ const std::vector<GoodCase> goodCases = {
      "title Control Panel Help\n#1 Contents\nP: A.\n#2 Two\nP: B.\n"},
     {"CR LF line ends", "#frima-help 1\r\n#topic 5 Five\r\nfirst\r\nline\r\n\r\nsecond\r\n",
      "#5 Five\nP: first line\nP: second\n"},
-    {"lone CR line ends", "#frima-help 1\r#topic 5 Five\rfirst\rline\r\rsecond\r", "#5 Five\nP: first line\nP: second\n"},
+    {"lone CR line ends", "#frima-help 1\r#topic 5 Five\rfirst\rline\r\rsecond\r",
+     "#5 Five\nP: first line\nP: second\n"},
     {"mixed line ends, no final line end", "#frima-help 1\r\n#topic 5 Five\rfirst\nline\r\n\nsecond",
      "#5 Five\nP: first line\nP: second\n"},
     {"byte order mark and trailing blanks", "\xEF\xBB\xBF#frima-help 1  \n#topic 7   Seven  \n  text  \n",
      "#7 Seven\nP: text\n"},
-    {"blank lines of blanks end paragraphs", "#frima-help 1\n#topic 1 T\na\n \t \nb\n\n\n\nc\n", "#1 T\nP: a\nP: b\nP: c\n"},
+    {"blank lines of blanks end paragraphs", "#frima-help 1\n#topic 1 T\na\n \t \nb\n\n\n\nc\n",
+     "#1 T\nP: a\nP: b\nP: c\n"},
     {"comments anywhere", "#frima-help 1\n; before\n#topic 1 T\nab\n; inside\ncd\n;\n", "#1 T\nP: ab cd\n"},
     {"bold and literal asterisks", "#frima-help 1\n#topic 1 T\nChoose *OK* or ** here\n*all bold*\n",
      "#1 T\nP: Choose <b>OK</b> or * here <b>all bold</b>\n"},
@@ -113,14 +117,16 @@ const std::vector<GoodCase> goodCases = {
     {"bullets and numbered items",
      "#frima-help 1\n#topic 1 T\nIntro\n- one\ncontinued\n- two\n1. first\n12. twelfth\n\nafter\n",
      "#1 T\nP: Intro\n-: one continued\n-: two\n1.: first\n12.: twelfth\nP: after\n"},
-    {"what is not an item", "#frima-help 1\n#topic 1 T\nx\n-nospace\n2.5 million\n1.\n", "#1 T\nP: x -nospace 2.5 million 1.\n"},
+    {"what is not an item", "#frima-help 1\n#topic 1 T\nx\n-nospace\n2.5 million\n1.\n",
+     "#1 T\nP: x -nospace 2.5 million 1.\n"},
     {"escaped line starts", "#frima-help 1\n#topic 1 T\n\\#1 choice\n\\; not a comment\n\\- not an item\n",
      "#1 T\nP: #1 choice ; not a comment - not an item\n"},
     {"topic without text", "#frima-help 1\n#topic 3 Empty\n#topic 4 Next\nx\n", "#3 Empty\n#4 Next\nP: x\n"},
     {"largest context number", "#frima-help 1\n#topic 4294967295 Last\n", "#4294967295 Last\n"},
     {"title of 127 characters", "#frima-help 1\n#topic 1 " + std::string(127, 'x') + "\n",
      "#1 " + std::string(127, 'x') + "\n"},
-    {"Windows-1252 characters from UTF-8", "#frima-help 1\n#topic 1 Caf\xC3\xA9\n\xE2\x82\xAC 5 \xE2\x80\x93 na\xC3\xAFve\ttab\n",
+    {"Windows-1252 characters from UTF-8",
+     "#frima-help 1\n#topic 1 Caf\xC3\xA9\n\xE2\x82\xAC 5 \xE2\x80\x93 na\xC3\xAFve\ttab\n",
      "#1 Caf\xE9\nP: \x80 5 \x96 na\xEFve tab\n"},
 };
 
@@ -593,6 +599,18 @@ TEST_F(WinHelpTest, OpensTheTopicFromTheWindowsDirectory)
         << error;
 }
 
+TEST_F(WinHelpTest, ShowsTheProjectsOwnPasswordTopic)
+{
+    fs::copy_file(projectHelpFile(), dir.path() / "control.hlp");
+    ASSERT_TRUE(WinHelp(0, "control.hlp", HELP_CONTEXT, 9000));
+    pump();
+    EXPECT_EQ(title(helpWindow()), "Control Panel Help");
+    // The topic is longer than the page.
+    if (HWND bar = GetDlgItem(GetDlgItem(helpWindow(), helpPage), helpScrollBar)) {
+        EXPECT_TRUE(IsWindowVisible(bar));
+    }
+}
+
 TEST_F(WinHelpTest, TheFileTitleIsTheCaption)
 {
     writeBytes(dir.path() / "titled.hlp", "#frima-help 1\n#title Control Panel Help\n#topic 9000 P\nx\n");
@@ -778,7 +796,8 @@ TEST_F(WinHelpTest, JumpsContentsAndBack)
 TEST_F(WinHelpTest, LongTopicsScroll)
 {
     std::string body = std::string(400, 'x') + "\n\n";
-    for (int i = 0; i < 80; ++i) body += "Line " + std::to_string(i) + " has words enough to reach the edge of the page.\n\n";
+    for (int i = 0; i < 80; ++i)
+        body += "Line " + std::to_string(i) + " has words enough to reach the edge of the page.\n\n";
     writeBytes(dir.path() / "long.hlp", "#frima-help 1\n#topic 1 Long\n" + body + "#topic 2 Short\nx\n");
     ASSERT_TRUE(WinHelp(0, "long.hlp", HELP_CONTEXT, 1));
     pump();
@@ -911,7 +930,8 @@ TEST(HelpFileNames, Validity)
     };
     for (const Case &c : {Case{"control.hlp", true}, Case{"CONTROL.HLP", true}, Case{"a", true}, Case{".hlp", true},
                           Case{"", false}, Case{"/control.hlp", false}, Case{"dir/control.hlp", false},
-                          Case{"..", false}, Case{"..hlp", false}, Case{"a..b", false}, Case{"c:\\windows\\x.hlp", false},
+                          Case{"..", false}, Case{"..hlp", false}, Case{"a..b", false},
+                          Case{"c:\\windows\\x.hlp", false},
                           Case{"x\\y", false}})
         EXPECT_EQ(validHelpFileName(c.name), c.valid) << c.name;
     EXPECT_TRUE(validHelpFileName(std::string(255, 'h')));

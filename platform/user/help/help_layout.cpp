@@ -66,7 +66,9 @@ void HelpLayout::addParagraph(const HelpParagraph &paragraph, bool title)
             jump = int(jumps_.size());
             jumps_.push_back({span.target, {}});
         }
-        const HelpFace face = title ? HelpFace::Title : span.style == HelpSpan::Style::Bold ? HelpFace::Bold : HelpFace::Text;
+        const HelpFace face = title                                  ? HelpFace::Title
+                              : span.style == HelpSpan::Style::Bold ? HelpFace::Bold
+                                                                    : HelpFace::Text;
         for (char c : span.text) {
             if (c == ' ') {
                 endWord();

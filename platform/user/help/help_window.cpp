@@ -45,6 +45,70 @@ template <typename T> T *stateOf(HWND h)
     return w ? dynamic_cast<T *>(w->extension.get()) : nullptr;
 }
 
+// A brush of one colour for the life of the object.
+class SolidBrush {
+public:
+    explicit SolidBrush(COLORREF colour) : brush_(CreateSolidBrush(colour)) {}
+    ~SolidBrush()
+    {
+        if (brush_) DeleteObject(brush_);
+    }
+    SolidBrush(const SolidBrush &) = delete;
+    SolidBrush &operator=(const SolidBrush &) = delete;
+    operator HBRUSH() const { return brush_; }
+
+private:
+    HBRUSH brush_;
+};
+
+// The DC of a window's client area, from GetDC or, while painting, from BeginPaint.
+class ClientDc {
+public:
+    explicit ClientDc(HWND h) : window_(h), dc_(GetDC(h)) {}
+    ~ClientDc()
+    {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    ClientDc(const ClientDc &) = delete;
+    ClientDc &operator=(const ClientDc &) = delete;
+    operator HDC() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+class PaintDc {
+public:
+    explicit PaintDc(HWND h) : window_(h), dc_(BeginPaint(h, &ps_)) {}
+    ~PaintDc() { EndPaint(window_, &ps_); }
+    PaintDc(const PaintDc &) = delete;
+    PaintDc &operator=(const PaintDc &) = delete;
+    operator HDC() const { return dc_; }
+    const RECT &area() const { return ps_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
+// Selects the text face, and gives the DC back the font it had at the end.
+class FontRestorer {
+public:
+    explicit FontRestorer(HDC dc) : dc_(dc), font_(SelectObject(dc, dialogFontHandle())) {}
+    ~FontRestorer()
+    {
+        if (font_) SelectObject(dc_, font_);
+    }
+    FontRestorer(const FontRestorer &) = delete;
+    FontRestorer &operator=(const FontRestorer &) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ font_;
+};
+
 // The help window's own state: the file, the topic shown and the way back.
 class HelpFrame : public WindowExtension {
 public:
@@ -71,10 +135,9 @@ public:
 
 HelpFaceMetrics faceMetrics(HDC dc, HFONT font)
 {
-    HGDIOBJ old = SelectObject(dc, font);
+    SelectObject(dc, font);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
     return HelpFaceMetrics{tm.tmHeight, tm.tmAscent};
 }
 
@@ -144,24 +207,26 @@ void layOut(HWND page)
     }
     RECT r;
     GetClientRect(page, &r);
-    HDC dc = GetDC(page);
-    const HFONT text = dialogFontHandle(), title = systemFontHandle();
-    HelpLayoutStyle style;
-    style.text = faceMetrics(dc, text);
-    style.bold = style.text;
-    style.title = faceMetrics(dc, title);
-    HGDIOBJ old = SelectObject(dc, text);
-    auto measure = [dc, text, title](std::string_view s, HelpFace face) {
-        SelectObject(dc, face == HelpFace::Title ? title : text);
-        const int width = LOWORD(GetTextExtent(dc, s.data(), int(s.size())));
-        return width + (face == HelpFace::Bold ? boldOverstrike : 0);
-    };
-    state->step = std::max(1, style.text.height);
-    state->layout = HelpLayout(*topic, r.right - r.left, measure, style);
-    const bool needBar = state->scrollBar && state->layout.height() > r.bottom - r.top;
-    if (needBar) state->layout = HelpLayout(*topic, r.right - r.left - GetSystemMetrics(SM_CXVSCROLL) + 1, measure, style);
-    SelectObject(dc, old);
-    ReleaseDC(page, dc);
+    bool needBar = false;
+    {
+        ClientDc dc(page);
+        FontRestorer restore(dc);
+        const HFONT text = dialogFontHandle(), title = systemFontHandle();
+        HelpLayoutStyle style;
+        style.text = faceMetrics(dc, text);
+        style.bold = style.text;
+        style.title = faceMetrics(dc, title);
+        auto measure = [&dc, text, title](std::string_view s, HelpFace face) {
+            SelectObject(dc, face == HelpFace::Title ? title : text);
+            const int width = LOWORD(GetTextExtent(dc, s.data(), int(s.size())));
+            return width + (face == HelpFace::Bold ? boldOverstrike : 0);
+        };
+        state->step = std::max(1, style.text.height);
+        state->layout = HelpLayout(*topic, r.right, measure, style);
+        // A topic longer than the page leaves room for the scroll bar.
+        needBar = state->scrollBar && state->layout.height() > r.bottom;
+        if (needBar) state->layout = HelpLayout(*topic, r.right - GetSystemMetrics(SM_CXVSCROLL) + 1, measure, style);
+    }
     state->scroll = std::clamp(state->scroll, 0, maxScroll(page, *state));
     state->focusJump = std::min(state->focusJump, int(state->layout.jumps().size()) - 1);
     placeScrollBar(page, *state, needBar);
@@ -169,51 +234,41 @@ void layOut(HWND page)
 
 void paintPage(HWND page)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(page, &ps);
+    PaintDc dc(page);
     HelpPage *state = stateOf<HelpPage>(page);
-    if (!dc || !state) {
-        EndPaint(page, &ps);
-        return;
-    }
+    if (!dc || !state) return;
+    FontRestorer restore(dc);
     const HFONT textFont = dialogFontHandle(), titleFont = systemFontHandle();
-    HGDIOBJ oldFont = SelectObject(dc, textFont);
     SetBkMode(dc, TRANSPARENT);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    HBRUSH jumpBrush = CreateSolidBrush(jumpColour);
-    HBRUSH highlightBrush = CreateSolidBrush(highlight);
-    HBRUSH highlightTextBrush = CreateSolidBrush(highlightText);
+    const SolidBrush jumpBrush(jumpColour), highlightBrush(GetSysColor(COLOR_HIGHLIGHT)),
+        highlightTextBrush(highlightText);
 
     for (const HelpLayout::Line &line : state->layout.lines()) {
         const int top = line.top - state->scroll;
-        if (top >= ps.rcPaint.bottom) break;
-        if (top + line.height <= ps.rcPaint.top) continue;
+        if (top >= dc.area().bottom) break;
+        if (top + line.height <= dc.area().top) continue;
         for (const HelpLayout::Piece &piece : line.pieces) {
             const bool isJump = piece.jump >= 0;
-            const bool focused = isJump && piece.jump == state->focusJump;
-            if (focused) {
+            // The jump that Tab selected shows in the selection colours.
+            const bool selected = isJump && piece.jump == state->focusJump;
+            if (selected) {
                 RECT r{piece.x, top, piece.x + piece.width, top + line.height};
                 FillRect(dc, &r, highlightBrush);
             }
             SelectObject(dc, piece.face == HelpFace::Title ? titleFont : textFont);
-            SetTextColor(dc, focused ? highlightText : isJump ? jumpColour : text);
+            SetTextColor(dc, selected ? highlightText : isJump ? jumpColour : text);
             const int y = piece.y - state->scroll, length = int(piece.text.size());
             TextOut(dc, piece.x, y, piece.text.data(), length);
             if (piece.face == HelpFace::Bold) TextOut(dc, piece.x + boldOverstrike, y, piece.text.data(), length);
             if (isJump) {
                 const int under = line.baseline - state->scroll + 1;
                 RECT underline{piece.x, under, piece.x + piece.width, under + 1};
-                FillRect(dc, &underline, focused ? highlightTextBrush : jumpBrush);
+                FillRect(dc, &underline, selected ? highlightTextBrush : jumpBrush);
             }
         }
     }
-    DeleteObject(highlightTextBrush);
-    DeleteObject(highlightBrush);
-    DeleteObject(jumpBrush);
-    SelectObject(dc, oldFont);
-    EndPaint(page, &ps);
 }
 
 // Shows a topic of the frame's file; the topic shown before goes onto the
@@ -383,14 +438,13 @@ LRESULT CALLBACK pageProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         if (HelpPage *state = stateOf<HelpPage>(h); state && pageKey(h, *state, wParam)) return 0;
         break;
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
     case WM_SYSCHAR:
-        // Alt+F4 and the button mnemonics belong to the help window itself.
+        // The button mnemonics (Alt+C, Alt+B) belong to the help window itself.
         return SendMessage(GetParent(h), message, wParam, lParam);
     case WM_LBUTTONDOWN:
         SetFocus(h);
-        if (HelpPage *state = stateOf<HelpPage>(h)) state->pressedJump = state->layout.jumpAt(pagePoint(lParam, *state));
+        if (HelpPage *state = stateOf<HelpPage>(h))
+            state->pressedJump = state->layout.jumpAt(pagePoint(lParam, *state));
         return 0;
     case WM_LBUTTONUP:
         if (HelpPage *state = stateOf<HelpPage>(h)) {
@@ -433,17 +487,14 @@ bool createChildren(HWND h, HINSTANCE instance)
     return true;
 }
 
+// The button bar is the class background; the line below it is drawn here.
 void paintBar(HWND h)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
+    PaintDc dc(h);
     RECT client;
     GetClientRect(h, &client);
     RECT line{0, barHeight - 1, client.right, barHeight};
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FillRect(dc, &line, frame);
-    DeleteObject(frame);
-    EndPaint(h, &ps);
+    FillRect(dc, &line, SolidBrush(GetSysColor(COLOR_WINDOWFRAME)));
 }
 
 LRESULT CALLBACK frameProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
@@ -543,12 +594,14 @@ HWND showHelpTopic(const std::string &fileName, HelpFile file, uint32_t context)
     if (!h) {
         // The right part of the screen, three fifths of its height.
         const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-        const int width = std::min(screenWidth, std::max(barPadding * 2 + 4 * (buttonWidth + buttonGap), screenWidth / 2));
+        const int buttonRow = 2 * barPadding + int(buttons.size()) * (buttonWidth + buttonGap);
+        const int width = std::min(screenWidth, std::max(buttonRow, screenWidth / 2));
         const int height = screenHeight * 3 / 5;
         const int x = std::max(0, screenWidth - width - screenWidth / 32);
         const int y = screenHeight / 8;
-        h = CreateWindowEx(0, helpWindowClass, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN,
-                           x, y, width, height, 0, 0, 0, nullptr);
+        // No owner: a modal dialog box of the program disables its owner, never Help.
+        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+        h = CreateWindowEx(0, helpWindowClass, caption.c_str(), style, x, y, width, height, 0, 0, 0, nullptr);
         if (!h) return 0;
     } else {
         SetWindowText(h, caption.c_str());
