@@ -1,6 +1,7 @@
 #include "startup_classes.h"
 
 #include "dialog_manager.h"
+#include "help/help_window.h"
 
 #if __has_include("controls/controls.h")
 #include "controls/controls.h"
@@ -12,6 +13,7 @@ namespace platform {
 void registerSystemClasses()
 {
     registerDialogClass();
+    registerHelpClass();
 #ifdef FRIMA_HAVE_CONTROLS
     registerControlClasses();
 #endif
