@@ -228,6 +228,11 @@ struct CountCase {
     int flakes;
 };
 
+void PrintTo(const CountCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class FlakeCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(FlakeCount, ScreenShowsThatManyFlakes)
@@ -280,6 +285,11 @@ struct SceneCase {
     int width, height, flakes, ticks;
     unsigned covers;
 };
+
+void PrintTo(const SceneCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SnowScene : public testing::TestWithParam<SceneCase> {};
 
@@ -347,6 +357,11 @@ struct PassCase {
     int lastTick;         // the tick of the pass's last step
     model::Rect finalSweep; // the sweep rectangle that the pass leaves
 };
+
+void PrintTo(const PassCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PlowPass : public testing::TestWithParam<PassCase> {};
 

@@ -141,6 +141,11 @@ struct NestCase {
     int totalTicks; // nested ones included
 };
 
+void PrintTo(const NestCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class NestedTick : public testing::TestWithParam<NestCase> {};
 
 TEST_P(NestedTick, OuterTickFinishesWithItsOwnDeviceContexts)
