@@ -53,10 +53,14 @@ extern char numberText[26];
 void LoadSaverStrings(void);
 WORD ReadFlakeCount(void);
 int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
+BOOL PrepareConfigureDialog(HINSTANCE instance);
 BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Password protection */
 extern char saverName[40];
 BOOL ConfirmSaverClose(HWND window);
+BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -1,9 +1,20 @@
-/* The configuration dialog. */
+/* The configuration dialog: the number of flakes and password protection. */
 #include "frame/frima.h"
+
+#define ID_COUNT_SCROLL 101
+#define ID_COUNT_TEXT 103
+#define ID_SET_PASSWORD 112
+#define ID_PROTECTED 113
 
 WORD flakeCount;
 WORD passwordProtected;
 char numberText[26];
+
+BOOL PrepareConfigureDialog(HINSTANCE instance)
+{
+    (void)instance;
+    return TRUE;
+}
 
 int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner)
 {
@@ -13,17 +24,97 @@ int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner)
     thunk = MakeProcInstance((FARPROC)SCREENSAVERCONFIGUREDIALOG, instance);
     if (!thunk) return 0;
     owner = useActiveOwner ? GetActiveWindow() : 0;
-    saverWindow = 0;
-    DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk);
+    if (PrepareConfigureDialog(instance)) {
+        saverWindow = 0;
+        DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk);
+    }
     FreeProcInstance(thunk);
     return 1;
 }
 
+static void InitConfigureDialog(HWND dialog)
+{
+    LoadSaverStrings();
+    flakeCount = ReadFlakeCount();
+    passwordProtected = (WORD)GetPrivateProfileInt(appName, protectedKeyName, 0, iniFileName);
+    CheckDlgButton(dialog, ID_PROTECTED, passwordProtected);
+    EnableWindow(GetDlgItem(dialog, ID_SET_PASSWORD), passwordProtected);
+    SetScrollRange(GetDlgItem(dialog, ID_COUNT_SCROLL), SB_CTL, 1, 30, FALSE);
+    SetScrollPos(GetDlgItem(dialog, ID_COUNT_SCROLL), SB_CTL, flakeCount, TRUE);
+    SetDlgItemInt(dialog, ID_COUNT_TEXT, flakeCount, FALSE);
+}
+
+static void ScrollFlakeCount(HWND dialog, WORD code, WORD thumb)
+{
+    switch (code) {
+    case SB_LINELEFT:
+        if (flakeCount > 1) flakeCount--;
+        break;
+    case SB_LINERIGHT:
+        if (flakeCount < 30) flakeCount++;
+        break;
+    case SB_PAGELEFT:
+        if (flakeCount > 5) flakeCount -= 5;
+        break;
+    case SB_PAGERIGHT:
+        if (flakeCount < 16) flakeCount += 5;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        flakeCount = thumb;
+        break;
+    }
+    SetDlgItemInt(dialog, ID_COUNT_TEXT, flakeCount, FALSE);
+    SetScrollPos(GetDlgItem(dialog, ID_COUNT_SCROLL), SB_CTL, flakeCount, TRUE);
+}
+
+static void SaveSettings(HWND dialog)
+{
+    wsprintf(numberText, "%i", passwordProtected);
+    WritePrivateProfileString(appName, protectedKeyName, numberText, iniFileName);
+    flakeCount = (WORD)GetDlgItemInt(dialog, ID_COUNT_TEXT, NULL, FALSE);
+    wsprintf(numberText, "%i", flakeCount);
+    WritePrivateProfileString(appName, "Max_Snow", numberText, iniFileName);
+}
+
+static void RunChangePassword(HWND dialog)
+{
+    FARPROC thunk = MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, moduleInstance);
+    if (!thunk) return;
+    DialogBox(moduleInstance, MAKEINTRESOURCE(DLG_CHANGE_PASSWORD), dialog, (DLGPROC)thunk);
+    FreeProcInstance(thunk);
+}
+
 BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)dialog;
-    (void)message;
-    (void)wParam;
-    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        InitConfigureDialog(dialog);
+        return TRUE;
+
+    case WM_HSCROLL:
+        ScrollFlakeCount(dialog, (WORD)wParam, LOWORD(lParam));
+        return TRUE;
+
+    case WM_COMMAND:
+        switch (wParam) {
+        case ID_PROTECTED:
+            passwordProtected ^= 1;
+            CheckDlgButton(dialog, ID_PROTECTED, passwordProtected);
+            EnableWindow(GetDlgItem(dialog, ID_SET_PASSWORD), passwordProtected);
+            return FALSE;
+        case IDOK:
+            SaveSettings(dialog);
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        case ID_SET_PASSWORD:
+            RunChangePassword(dialog);
+            return FALSE;
+        }
+        return FALSE;
+    }
     return FALSE;
 }

@@ -4,6 +4,8 @@
 
 #include <sys/file.h>
 
+#include <cctype>
+
 #include "frima_run.h"
 #include "kernel/instance_lock.h"
 
@@ -45,13 +47,14 @@ TEST_P(Dispatch, WholeCommandLineChoosesTheMode)
     FrimaRun r;
     r.options = {"--for", "5000"};
     r.saverArgs = c.words;
-    r.script = farMoves;
+    r.script = c.saver ? farMoves : "wait 100\nkey Esc\n";
     RunResult result = r.run();
     if (c.saver) {
         EXPECT_TRUE(result.traceHas(saverCreated));
         EXPECT_EQ(result.status, 0) << result.err;
     } else {
         EXPECT_FALSE(result.traceHas("WindowsScreenSaverClass"));
+        EXPECT_TRUE(result.traceHas("S dialog2003 WM_INITDIALOG"));
         EXPECT_EQ(result.status, 1) << result.err;
     }
 }
@@ -63,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{{"/c"}, false}, DispatchCase{{"-C"}, false}, DispatchCase{{"c"}, false},
                     DispatchCase{{}, false}, DispatchCase{{"/s", "5"}, false}, DispatchCase{{"/s:5"}, false},
                     DispatchCase{{"/s "}, false}, DispatchCase{{" /s"}, false}, DispatchCase{{"//s"}, false},
-                    DispatchCase{{"/p"}, false}, DispatchCase{{"/a"}, false}, DispatchCase{{"/sc"}, false}));
+                    DispatchCase{{"/p"}, false}, DispatchCase{{"/a"}, false}, DispatchCase{{"/sc"}, false}),
+    [](const testing::TestParamInfo<DispatchCase> &info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const std::string &w : info.param.words)
+            for (char ch : w) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
 
 TEST(SaverFrame, CoversTheScreenAsATopmostPopupAndHidesTheCursor)
 {

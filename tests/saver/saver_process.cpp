@@ -42,6 +42,7 @@ std::string runInChild(const ChildSetup &setup, const std::function<std::string(
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         platform::Options o = setup.options;
         o.headless = true;
+        if (!o.forMs) o.forMs = 120000; // a runaway case stops instead of running forever
         o.windowsDirectory = dir + "/windows";
         std::filesystem::create_directories(o.windowsDirectory);
         if (!setup.controlIni.empty()) std::ofstream(o.windowsDirectory + "/control.ini") << setup.controlIni;
