@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "controls_internal.h"
+#include "menu.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
 
@@ -14,6 +15,7 @@ void registerControlClasses()
     controls::registerStaticClass();
     controls::registerScrollBarClass();
     controls::registerEditClass();
+    controls::registerMenuClass();
 }
 
 } // namespace platform

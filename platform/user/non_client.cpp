@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/menu.h"
 #include "core/context.h"
 #include "frame_metrics.h"
 #include "gdi/font.h"
@@ -135,11 +136,23 @@ void paintNonClient(HWND h, bool active)
     ReleaseDC(h, dc);
 }
 
-LRESULT defaultSystemCommand(HWND h, WORD command, WPARAM, LPARAM)
+LRESULT defaultSystemCommand(HWND h, WORD command, WPARAM wParam, LPARAM lParam)
 {
     switch (command) {
     case SC_CLOSE:
         windows().send(h, WM_CLOSE, 0, 0);
+        return 0;
+    case SC_KEYMENU:
+        // Alt+Space opens the system menu; other Alt+letters would open a menu bar, which no window here has.
+        if (lParam == ' ' && (windows().get(h)->style & WS_SYSMENU))
+            controls::trackSystemMenu(h, false, POINT{0, 0});
+        return 0;
+    case SC_MOUSEMENU:
+        if (windows().get(h)->style & WS_SYSMENU)
+            controls::trackSystemMenu(h, true, POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))});
+        return 0;
+    case SC_MOVE:
+        controls::trackMove(h, (wParam & 0x000F) == HTCAPTION);
         return 0;
     default:
         return 0;

@@ -146,7 +146,7 @@ public:
     Context ctx;
     ClockBackend *backend = nullptr;
     HWND host = 0;
-    std::vector<Heard> heard; // WM_COMMAND, WM_HSCROLL, WM_VSCROLL, WM_CTLCOLOR as they came
+    std::vector<Heard> heard; // what host windows were told by controls and menus, as it came
     std::function<void(const Heard &)> react; // the host's answer to each, besides recording it
 
 private:
@@ -155,10 +155,25 @@ private:
         static ControlBench *bench = nullptr;
         return bench;
     }
+    static bool recorded(UINT m)
+    {
+        switch (m) {
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLOR:
+        case WM_SYSCOMMAND:
+        case WM_INITMENU:
+        case WM_INITMENUPOPUP:
+        case WM_MENUSELECT:
+        case WM_ENTERIDLE: return true;
+        default: return false;
+        }
+    }
     static LRESULT CALLBACK hostProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         ControlBench *b = current();
-        if (b && (m == WM_COMMAND || m == WM_HSCROLL || m == WM_VSCROLL || m == WM_CTLCOLOR)) {
+        if (b && recorded(m)) {
             b->heard.push_back({m, wp, lp});
             if (b->react) b->react(Heard{m, wp, lp});
         }
