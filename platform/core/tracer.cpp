@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -43,6 +45,15 @@ bool isKeyboardMessage(unsigned m)
     return m >= WM_KEYFIRST && m <= WM_KEYLAST;
 }
 
+// The message's name, or its number when it has none here.
+std::string nameOf(unsigned message)
+{
+    if (const char *name = messageName(message)) return name;
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%04X", message);
+    return number;
+}
+
 } // namespace
 
 const char *messageName(unsigned message)
@@ -62,16 +73,11 @@ Tracer::~Tracer()
 void Tracer::message(char how, const std::string &window, unsigned message, uint16_t wParam, intptr_t lParam)
 {
     if (!file_) return;
-    const char *name = messageName(message);
-    char number[16];
-    if (!name) {
-        std::snprintf(number, sizeof number, "0x%04X", message);
-        name = number;
-    }
+    const std::string name = nameOf(message);
     if (isKeyboardMessage(message))
-        std::fprintf(file_, "%*s%c %s %s * *\n", depth_ * 2, "", how, window.c_str(), name);
+        std::fprintf(file_, "%*s%c %s %s * *\n", depth_ * 2, "", how, window.c_str(), name.c_str());
     else
-        std::fprintf(file_, "%*s%c %s %s %04X %08X\n", depth_ * 2, "", how, window.c_str(), name, unsigned(wParam),
+        std::fprintf(file_, "%*s%c %s %s %04X %08X\n", depth_ * 2, "", how, window.c_str(), name.c_str(), unsigned(wParam),
                      unsigned(uint32_t(lParam)));
     std::fflush(file_);
 }
@@ -79,13 +85,7 @@ void Tracer::message(char how, const std::string &window, unsigned message, uint
 void Tracer::result(const std::string &window, unsigned message, intptr_t result)
 {
     if (!file_) return;
-    const char *name = messageName(message);
-    char number[16];
-    if (!name) {
-        std::snprintf(number, sizeof number, "0x%04X", message);
-        name = number;
-    }
-    std::fprintf(file_, "%*s= %s %s %ld\n", depth_ * 2, "", window.c_str(), name, long(result));
+    std::fprintf(file_, "%*s= %s %s %ld\n", depth_ * 2, "", window.c_str(), nameOf(message).c_str(), long(result));
     std::fflush(file_);
 }
 

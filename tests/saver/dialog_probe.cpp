@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/context.h"
+#include "frame/frima.h"
 #include "kernel/profile.h"
 
 namespace saver_test {
@@ -52,6 +53,14 @@ void installDialogProbe(DialogDescriber describe, std::vector<DialogAction> acti
 const std::vector<std::string> &probeLog()
 {
     return probe().log;
+}
+
+HWND startSaver()
+{
+    moduleInstance = platform::context().instance;
+    LoadString(moduleInstance, IDS_APP_NAME, appName, sizeof appName);
+    if (!CreateSaverWindow(moduleInstance, 0)) return 0;
+    return saverWindow;
 }
 
 int runWinMain(const char *commandLine)

@@ -19,6 +19,10 @@ using DialogAction = std::function<void(HWND dialog)>;
 void installDialogProbe(DialogDescriber describe, std::vector<DialogAction> actions = {});
 const std::vector<std::string> &probeLog();
 
+// What WinMain prepares before it creates the saver window, then the window;
+// returns it (0 when it could not be made).
+HWND startSaver();
+
 // Runs the program's WinMain with this command line, as the start-up code does.
 int runWinMain(const char *commandLine);
 

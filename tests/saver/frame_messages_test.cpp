@@ -4,21 +4,16 @@
 
 #include "core/context.h"
 #include "frame/frima.h"
+#include "dialog_probe.h"
 #include "saver_process.h"
 
 using saver_test::runInChild;
 using saver_test::ChildSetup;
 
+using saver_test::startSaver;
+
 namespace {
 
-// What WinMain prepares before it creates the saver window.
-HWND startSaver()
-{
-    moduleInstance = platform::context().instance;
-    LoadString(moduleInstance, IDS_APP_NAME, appName, sizeof appName);
-    if (!CreateSaverWindow(moduleInstance, 0)) return 0;
-    return saverWindow;
-}
 
 bool closePosted()
 {

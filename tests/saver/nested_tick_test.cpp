@@ -12,15 +12,15 @@
 #include "backend/png_writer.h"
 #include "core/context.h"
 #include "frame/frima.h"
+#include "dialog_probe.h"
 #include "saver_process.h"
 #include "snow_model.h"
 
-// The saver tests' target compiles the files of this folder only; the model
-// that the end-to-end tests use comes in with its source.
-#include "snow_model.cpp"
 
 using saver_test::ChildSetup;
 using saver_test::runInChild;
+
+using saver_test::startSaver;
 
 namespace {
 
@@ -76,14 +76,6 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-// What WinMain prepares before it creates the saver window.
-HWND startSaver()
-{
-    moduleInstance = platform::context().instance;
-    LoadString(moduleInstance, IDS_APP_NAME, appName, sizeof appName);
-    if (!CreateSaverWindow(moduleInstance, 0)) return 0;
-    return saverWindow;
-}
 
 HWND createProbe()
 {

@@ -21,9 +21,7 @@ const std::string attempt = "wait 200\nmove 10 10\nmove 40 40\nwait 100\n";
 // test's own, which can act between messages.
 std::string runSaverLoop(const std::function<void(int dispatched)> &between, int limit)
 {
-    moduleInstance = platform::context().instance;
-    LoadString(moduleInstance, IDS_APP_NAME, appName, sizeof appName);
-    if (!CreateSaverWindow(moduleInstance, 0)) return "no saver window";
+    if (!startSaver()) return "no saver window";
     MSG msg;
     int n = 0;
     while (n < limit && GetMessage(&msg, 0, 0, 0)) {
