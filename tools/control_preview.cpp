@@ -5,6 +5,8 @@
 //   c++ -std=c++20 -Wall -Wextra -Iplatform -Iplatform/include -Itests/unit tools/control_preview.cpp
 //       build-ctl/libfrima_platform.a build-ctl/resources/CMakeFiles/frima_resources.dir/embed.S.o -lpng -o /tmp/control_preview
 //   /tmp/control_preview /tmp/controls.png 3 [x y w h]   (the enlarged picture shows only that part)
+//   /tmp/control_preview dialog 2003 /tmp/dialog.png       (one of the program's dialog templates)
+//   /tmp/control_preview msgbox 0x30 /tmp/box.png "Text" "Caption"
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +21,25 @@ using platform::testing::ControlBench;
 namespace {
 
 std::string snapshotName;
+
+void savePicture(HWND window)
+{
+    std::string error;
+    const platform::Bitmap &screen = *platform::context().screen;
+    platform::writePng(snapshotName, screen, error);
+    RECT r;
+    GetWindowRect(window, &r);
+    InflateRect(&r, 4, 4);
+    const int k = 3;
+    platform::Bitmap big((r.right - r.left) * k, (r.bottom - r.top) * k, 24);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) {
+            int sx = r.left + x / k, sy = r.top + y / k;
+            bool in = sx >= 0 && sy >= 0 && sx < screen.width() && sy < screen.height();
+            big.setPixel(x, y, in ? screen.pixel(sx, sy) : 0x808080);
+        }
+    platform::writePng(snapshotName.substr(0, snapshotName.size() - 4) + "_3x.png", big, error);
+}
 
 // Sets a template's controls up the way the saver's dialogs do, and takes the
 // picture once the dialog has painted.
@@ -35,26 +56,20 @@ BOOL CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_TIMER:
         if (wParam == 1) {
             KillTimer(dialog, 1);
-            std::string error;
-            const platform::Bitmap &screen = *platform::context().screen;
-            platform::writePng(snapshotName, screen, error);
-            RECT r;
-            GetWindowRect(dialog, &r);
-            InflateRect(&r, 4, 4);
-            const int k = 3;
-            platform::Bitmap big((r.right - r.left) * k, (r.bottom - r.top) * k, 24);
-            for (int y = 0; y < big.height(); ++y)
-                for (int x = 0; x < big.width(); ++x) {
-                    int sx = r.left + x / k, sy = r.top + y / k;
-                    bool in = sx >= 0 && sy >= 0 && sx < screen.width() && sy < screen.height();
-                    big.setPixel(x, y, in ? screen.pixel(sx, sy) : 0x808080);
-                }
-            platform::writePng(snapshotName.substr(0, snapshotName.size() - 4) + "_3x.png", big, error);
+            savePicture(dialog);
             EndDialog(dialog, 1);
         }
         return TRUE;
     default: return FALSE;
     }
+}
+
+void CALLBACK snapshotBox(HWND timerWindow, UINT, UINT id, DWORD)
+{
+    KillTimer(timerWindow, id);
+    savePicture(GetActiveWindow());
+    platform::context().queue->pushInput({platform::InputEvent::Kind::KeyDown, {}, 0, VK_RETURN, '\r'});
+    platform::context().queue->pushInput({platform::InputEvent::Kind::KeyUp, {}, 0, VK_RETURN, 0});
 }
 
 } // namespace
@@ -70,6 +85,14 @@ int main(int argc, char **argv)
             std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)));
         snapshotName = argv[3];
         return DialogBox(0x0A07, MAKEINTRESOURCE(std::atoi(argv[2])), 0, previewProc) == 1 ? 0 : 1;
+    }
+    if (out == "msgbox" && argc > 4) {
+        // control_preview msgbox TYPE OUT.png TEXT [CAPTION]: a message box.
+        ControlBench bench(640, 480);
+        snapshotName = argv[3];
+        SetTimer(bench.host, 1, 100, snapshotBox);
+        MessageBox(0, argv[4], argc > 5 ? argv[5] : nullptr, UINT(std::strtoul(argv[2], nullptr, 0)));
+        return 0;
     }
     ControlBench bench(240, 240);
     // Dialog units to pixels in the dialog font.
