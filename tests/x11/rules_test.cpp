@@ -9,6 +9,7 @@
 #include "backend/x11/host_window.h"
 #include "backend/x11/pixel_format.h"
 #include "backend/x11/scale.h"
+#include "backend/x11/two_colour_sender.h"
 #include "gdi/bitmap.h"
 
 using namespace platform;
@@ -174,4 +175,38 @@ TEST(CodePage, TitlesAndCharacters)
             EXPECT_EQ(uint8_t(ansiOfCodePoint(u)), b) << "round trip of " << b;
         }
     }
+}
+
+TEST(TwoColourBitmaps, BitsOfEachScale)
+{
+    // A 10x2 area: white on black with one stray colour in the second row.
+    Bitmap screen(10, 2, 24);
+    const char *rows[] = {".#.#....##", "..##....#r"};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 10; ++x)
+            screen.setPixel(x, y, rows[y][x] == '#' ? 0xFFFFFF : rows[y][x] == 'r' ? 0xFF0000 : 0);
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const int bytesPerLine = (10 + 7) / 8 * scale + 1;
+        std::vector<uint8_t> bits(std::size_t(bytesPerLine) * scale, 0xEE);
+        uint32_t background = 1, foreground = 1;
+        ASSERT_TRUE(TwoColourSender::pack(screen, Rect{0, 0, 10, 1}, scale, bits.data(), bytesPerLine, background,
+                                          foreground));
+        EXPECT_EQ(background, 0x000000u); // the first pixel's colour
+        EXPECT_EQ(foreground, 0xFFFFFFu);
+        for (int r = 0; r < scale; ++r)
+            for (int x = 0; x < 10 * scale; ++x) {
+                bool set = bits[std::size_t(r) * bytesPerLine + x / 8] & (1 << (x % 8));
+                EXPECT_EQ(set, rows[0][x / scale] == '#') << "bit " << x << " of row " << r;
+            }
+        // Three colours cannot go as a bitmap.
+        EXPECT_FALSE(TwoColourSender::pack(screen, Rect{0, 0, 10, 2}, scale, bits.data(), bytesPerLine, background,
+                                           foreground));
+    }
+    // One colour: background only, every bit clear.
+    std::vector<uint8_t> bits(2, 0xFF);
+    uint32_t background, foreground;
+    ASSERT_TRUE(TwoColourSender::pack(screen, Rect{4, 0, 9, 1}, 1, bits.data(), 2, background, foreground));
+    EXPECT_EQ(background, foreground);
+    EXPECT_EQ(bits[0] & 0x1F, 0);
 }

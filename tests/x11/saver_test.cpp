@@ -165,11 +165,16 @@ TEST_F(SaverTest, SmallMovementKeepsItRunning)
 
 TEST_F(SaverTest, ShowsOnlyBlackAndWhiteBeforeThePlow)
 {
-    for (auto [w, h] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    struct Case {
+        int width, height;
+        const char *sharedMemory; // FRIMA_X11_NO_SHM=1: one-bit images through the socket
+    } cases[] = {{1024, 768, "FRIMA_X11_NO_SHM=0"}, {1920, 1080, "FRIMA_X11_NO_SHM=0"},
+                 {1920, 1080, "FRIMA_X11_NO_SHM=1"}};
+    for (auto [w, h, sharedMemory] : cases) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + sharedMemory);
         start(w, h);
         if (IsSkipped()) return;
-        auto frima = startFrima(*server_, dir_, {"/s"});
+        auto frima = startFrima(*server_, dir_, {"/s"}, {sharedMemory});
         ASSERT_TRUE(saverWindow()) << frima->stderrText();
         std::this_thread::sleep_for(2s);
         std::vector<uint32_t> pixels = pixelsOf(display(), DefaultRootWindow(display()), 0, 0, w, h);

@@ -49,6 +49,14 @@ void PixelFormat::writeRow(const uint32_t *source, int count, int scale, uint8_t
             for (int i = 0; i < count; ++i) o[i] = source[i] & 0xFFFFFF;
             return;
         }
+        if (scale == 2) {
+            for (int i = 0; i < count; ++i) {
+                const uint64_t v = source[i] & 0xFFFFFF;
+                const uint64_t pair = v | (v << 32);
+                std::memcpy(o + 2 * i, &pair, sizeof pair);
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, source[i] & 0xFFFFFF);
         return;
     }

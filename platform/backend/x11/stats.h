@@ -12,6 +12,7 @@ struct Stats {
     uint64_t fullPresents = 0; // of which the whole screen had changed (the first one)
     uint64_t fullBytes = 0;   // image bytes of those
     uint64_t puts = 0;        // image requests
+    uint64_t bitmapPuts = 0;  // of which one-bit bitmaps of two-colour areas
     uint64_t imageBytes = 0;  // pixel bytes in them, all included
     uint64_t exposeBytes = 0; // of which for exposed areas
     uint64_t waits = 0;       // waits for the server to read the staging image
@@ -20,9 +21,10 @@ struct Stats {
     void print(std::FILE *out) const
     {
         std::fprintf(out,
-                     "frima: x11 stats: presents %llu (whole screen %llu), image requests %llu, image bytes %llu "
+                     "frima: x11 stats: presents %llu (whole screen %llu), image requests %llu (bitmaps %llu), image bytes %llu "
                      "(exposures %llu), per present %llu, staging waits %llu, shared memory %s\n",
                      (unsigned long long)presents, (unsigned long long)fullPresents, (unsigned long long)puts,
+                     (unsigned long long)bitmapPuts,
                      (unsigned long long)imageBytes, (unsigned long long)exposeBytes,
                      (unsigned long long)(presents > fullPresents
                                               ? (imageBytes - exposeBytes - fullBytes) / (presents - fullPresents)

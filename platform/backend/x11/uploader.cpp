@@ -20,7 +20,8 @@ Uploader::Uploader(Connection &connection, Visual *visual, int depth, int widest
                    bool trySharedMemory, int stagingBytes)
     : connection_(connection),
       image_(connection, visual, depth, widest, stagingRows(widest, depth, scale, stagingBytes), trySharedMemory),
-      format_(image_.ok() ? image_.layout() : PixelLayout{}), scale_(scale), stats_(stats)
+      format_(image_.ok() ? image_.layout() : PixelLayout{}), twoColour_(connection, format_, scale, stats), scale_(scale),
+      stats_(stats)
 {
 }
 
@@ -54,6 +55,9 @@ void Uploader::show(Drawable drawable, const Bitmap &screen, const Rect &request
     // Made on the first drawable: a GC serves drawables of its own depth only.
     if (!gc_) gc_ = XCreateGC(connection_.display(), drawable, 0, nullptr);
     to = {to.x + (area.left - requested.left) * scale_, to.y + (area.top - requested.top) * scale_};
+    // Through shared memory the server copies pixels more cheaply than it
+    // expands bits; over the socket the bytes are what costs.
+    if (!image_.shared() && twoColour_.send(drawable, gc_, screen, area, to)) return;
     const int maxColumns = image_.width() / scale_, maxRows = image_.height() / scale_;
     // Areas larger than the staging image go in pieces.
     for (int top = area.top; top < area.bottom; top += maxRows) {

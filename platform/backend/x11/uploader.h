@@ -9,6 +9,7 @@
 #include "pixel_format.h"
 #include "staging_image.h"
 #include "stats.h"
+#include "two_colour_sender.h"
 
 namespace platform {
 class Bitmap;
@@ -40,6 +41,7 @@ private:
     Connection &connection_;
     StagingImage image_;
     PixelFormat format_;
+    TwoColourSender twoColour_;
     int scale_;
     Stats &stats_;
     GC gc_ = nullptr;

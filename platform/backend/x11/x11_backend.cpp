@@ -36,6 +36,13 @@ std::string missingDisplayMessage()
            "' (is DISPLAY set and the X server running?); use --headless to run without a display";
 }
 
+// FRIMA_X11_NO_SHM=1 takes the path of a server on another machine (tests, comparisons).
+bool sharedMemoryWanted()
+{
+    const char *no = std::getenv("FRIMA_X11_NO_SHM");
+    return !no || std::strcmp(no, "1") != 0;
+}
+
 bool trueColour(const Visual *v)
 {
     return v->c_class == TrueColor || v->c_class == DirectColor;
@@ -85,7 +92,7 @@ void X11Backend::setUpDesktop(const Options &options)
     cursors_ = std::make_unique<Cursors>(c);
     if (trueColour(DefaultVisual(d, c.screen())))
         uploader_ = std::make_unique<Uploader>(c, DefaultVisual(d, c.screen()), DefaultDepth(d, c.screen()),
-                                               width_ * scale_, scale_, stats_);
+                                               width_ * scale_, scale_, stats_, sharedMemoryWanted());
     desktop_ = std::make_unique<DesktopWindows>(c, *cursors_, scale_);
 }
 
@@ -116,7 +123,8 @@ bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std
     // Only what the host window shows matters; input and locking are the host's.
     XSelectInput(c.display(), window, ExposureMask | StructureNotifyMask);
     host_ = Surface{window, Rect{0, 0, width_, height_}, false};
-    uploader_ = std::make_unique<Uploader>(c, a.visual, a.depth, width_ * scale_, scale_, stats_);
+    uploader_ = std::make_unique<Uploader>(c, a.visual, a.depth, width_ * scale_, scale_, stats_,
+                                           sharedMemoryWanted());
     return true;
 }
 
