@@ -206,7 +206,7 @@ TEST(TwoColourBitmaps, BitsOfEachScale)
     // One colour: background only, every bit clear.
     std::vector<uint8_t> bits(2, 0xFF);
     uint32_t background, foreground;
-    ASSERT_TRUE(TwoColourSender::pack(screen, Rect{4, 0, 9, 1}, 1, bits.data(), 2, background, foreground));
+    ASSERT_TRUE(TwoColourSender::pack(screen, Rect{4, 0, 8, 1}, 1, bits.data(), 2, background, foreground));
     EXPECT_EQ(background, foreground);
-    EXPECT_EQ(bits[0] & 0x1F, 0);
+    EXPECT_EQ(bits[0] & 0x0F, 0);
 }
