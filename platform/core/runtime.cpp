@@ -8,6 +8,7 @@
 #include "backend/backend.h"
 #include "backend/headless_backend.h"
 #include "gdi/bitmap.h"
+#include "gdi/font.h"
 #include "gdi/gdi_state.h"
 #include "kernel/instance_lock.h"
 #include "kernel/profile.h"
@@ -96,6 +97,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     std::filesystem::path windir = resolveWindowsDirectory(options);
     ctx.profiles = std::make_unique<ProfileStore>(windir);
     ctx.gdi = std::make_unique<GdiState>(ctx.handles);
+    addStockFonts(*ctx.gdi);
     ctx.user = std::make_unique<UserState>();
     ctx.windows = std::make_unique<WindowManager>(ctx);
     ctx.queue = std::make_unique<MessageQueue>(ctx);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "gdi/gdi_state.h"
 #include "frame_metrics.h"
 #include "non_client.h"
 #include "user_state.h"
@@ -37,7 +38,7 @@ void brushFill(HDC dc, HWND h, HBRUSH background)
     if (!background) return;
     HBRUSH brush = background;
     bool temporary = false;
-    if (background <= COLOR_BTNHIGHLIGHT + 1) {
+    if (!gdiState().brush(background) && background <= COLOR_BTNHIGHLIGHT + 1) {
         // A system colour index + 1, as classes may name their background.
         brush = CreateSolidBrush(GetSysColor(background - 1));
         temporary = true;
@@ -138,7 +139,8 @@ extern "C" LRESULT WINAPI DefWindowProc(HWND h, UINT message, WPARAM wParam, LPA
         HDC dc = HDC(wParam);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return GetStockObject(WHITE_BRUSH);
+        // Scroll bar tracks are light grey (COLOR_SCROLLBAR), everything else white.
+        return GetStockObject(HIWORD(lParam) == CTLCOLOR_SCROLLBAR ? LTGRAY_BRUSH : WHITE_BRUSH);
     }
     default:
         return 0;

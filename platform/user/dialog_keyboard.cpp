@@ -47,9 +47,17 @@ bool isStatic(HWND h)
     return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, "STATIC") == 0;
 }
 
-// The mnemonic of a control's text: the character after a single '&'.
+bool isEdit(HWND h)
+{
+    char cls[16];
+    return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, "EDIT") == 0;
+}
+
+// The mnemonic of a control's text: the character after a single '&'.  Edits
+// have none (and their text, a password perhaps, is not copied out for it).
 char mnemonicOf(HWND h)
 {
+    if (isEdit(h)) return 0;
     char text[256];
     GetWindowText(h, text, sizeof text);
     for (const char *p = text; *p; ++p)

@@ -1,6 +1,7 @@
 #include "dialog_manager.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/context.h"
 #include "core/tracer.h"
@@ -82,6 +83,30 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     return dialog;
 }
 
+bool isPushButton(HWND h)
+{
+    char cls[16];
+    if (!GetClassName(h, cls, sizeof cls) || lstrcmpi(cls, "BUTTON") != 0) return false;
+    DWORD type = DWORD(GetWindowLong(h, GWL_STYLE)) & 0x0F;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// A push button with the focus shows itself as the default one; when the
+// focus is elsewhere the dialog's default button does.
+void showDefaultButton(HWND dialog)
+{
+    DialogState *s = dialogState(dialog);
+    Window *w = windows().get(dialog);
+    if (!s || !w) return;
+    HWND focus = GetFocus();
+    HWND chosen = focus && IsChild(dialog, focus) && isPushButton(focus) ? focus : GetDlgItem(dialog, s->defaultId);
+    for (HWND c : std::vector<HWND>(w->children)) {
+        if (!isPushButton(c)) continue;
+        DWORD want = c == chosen ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((DWORD(GetWindowLong(c, GWL_STYLE)) & 0x0F) != want) SendMessage(c, BM_SETSTYLE, WPARAM(want), TRUE);
+    }
+}
+
 } // namespace
 
 DialogState *dialogState(HWND h)
@@ -103,6 +128,7 @@ int runModalDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGP
     if (!state->ended) {
         if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
         if (ownerWasEnabled) EnableWindow(owner, FALSE);
+        showDefaultButton(dialog);
     }
     MSG msg;
     bool quit = false;
@@ -119,10 +145,12 @@ int runModalDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGP
             break;
         }
         if (CallMsgFilter(&msg, MSGF_DIALOGBOX)) continue;
+        HWND focusBefore = GetFocus();
         if (!IsDialogMessage(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
+        if (GetFocus() != focusBefore && IsWindow(dialog)) showDefaultButton(dialog);
     }
     int result = IsWindow(dialog) ? dialogState(dialog)->result : 0;
     // The owner comes back first, so that activation returns to it.

@@ -3,10 +3,7 @@
 #include "dialog_manager.h"
 #include "help/help_window.h"
 
-#if __has_include("controls/controls.h")
 #include "controls/controls.h"
-#define FRIMA_HAVE_CONTROLS 1
-#endif
 
 namespace platform {
 
@@ -14,9 +11,7 @@ void registerSystemClasses()
 {
     registerDialogClass();
     registerHelpClass();
-#ifdef FRIMA_HAVE_CONTROLS
     registerControlClasses();
-#endif
 }
 
 } // namespace platform

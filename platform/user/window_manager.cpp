@@ -125,18 +125,14 @@ LRESULT WindowManager::send(HWND h, UINT m, WPARAM wp, LPARAM lp)
 
 LRESULT WindowManager::dispatch(const MSG &msg)
 {
-    Window *w = get(msg.hwnd);
-    if (!w) return 0;
+    // A timer with a callback runs it, with or without a window.
     if (msg.message == WM_TIMER && msg.lParam) {
         auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
-        proc(msg.hwnd, WM_TIMER, msg.wParam, context_.backend ? DWORD(msg.time) : 0);
+        proc(msg.hwnd, WM_TIMER, msg.wParam, DWORD(msg.time));
         return 0;
     }
-    if (msg.message == WM_PAINT) {
-        // A window that does not validate itself would be asked again at once.
-        LRESULT r = callProc(w->proc, 'P', msg.hwnd, msg.message, msg.wParam, msg.lParam);
-        return r;
-    }
+    Window *w = get(msg.hwnd);
+    if (!w) return 0;
     return callProc(w->proc, 'P', msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 

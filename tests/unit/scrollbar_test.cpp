@@ -107,8 +107,8 @@ TEST_F(ScrollBarTest, TheThumbShowsThePosition)
     EXPECT_EQ(pixel(84, 8), black);
     EXPECT_EQ(pixel(8, 8), black);  // the left arrow's triangle
     EXPECT_EQ(pixel(76, 8), black); // and the right one's
-    SetScrollRange(bar, SB_CTL, 5, 5, TRUE); // an empty range has no thumb
-    EXPECT_NE(pixel(20 + 8, 8), face);
+    SetScrollRange(bar, SB_CTL, 5, 5, TRUE); // an empty range has no thumb: no frame lines in the track
+    for (int x = 17; x < 68; ++x) EXPECT_NE(pixel(x, 8), black) << x;
 }
 
 TEST_F(ScrollBarTest, HeldArrowsRepeatAfterAPause)
