@@ -192,7 +192,8 @@ void DesktopWindows::mapped(::Window w)
     for (Entry &e : entries_)
         if (e.surface.window == w) {
             e.viewable = true;
-            if (pendingFocus_ == e.handle) focus(e);
+            // Also when mapped again (after being iconified): it still is the active one.
+            if (pendingFocus_ == e.handle || active_ == e.handle) focus(e);
         }
 }
 
