@@ -313,23 +313,12 @@ LRESULT Button::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CALLBACK buttonProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE && !attachState<Button>(h)) return FALSE;
-    Button *b = stateOf<Button>(h);
-    if (!b) return DefWindowProc(h, message, wParam, lParam);
-    return b->handle(h, message, wParam, lParam);
-}
 
 } // namespace
 
 void registerButtonClass()
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = buttonProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "BUTTON";
-    windows().registerClass(wc, true);
+    registerControlClass("BUTTON", controlProc<Button>, IDC_ARROW);
 }
 
 } // namespace platform::controls

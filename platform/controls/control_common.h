@@ -30,6 +30,31 @@ template <typename T> T *attachState(HWND h)
     return static_cast<T *>(w->extension.get());
 }
 
+// The window procedure of control class T: its state is made on WM_NCCREATE
+// and every message goes to T::handle.  A class whose text must never reach
+// the window title (an edit, which may hold a password) stops WM_NCCREATE here.
+template <typename T, bool textInTitle = true>
+LRESULT CALLBACK controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        if (!attachState<T>(h)) return FALSE;
+        if (!textInTitle) return TRUE;
+    }
+    T *c = stateOf<T>(h);
+    if (!c) return DefWindowProc(h, message, wParam, lParam);
+    return c->handle(h, message, wParam, lParam);
+}
+
+// Registers a built-in control class.
+inline void registerControlClass(LPCSTR name, WNDPROC proc, LPCSTR cursor)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.hCursor = LoadCursor(0, cursor);
+    wc.lpszClassName = name;
+    windows().registerClass(wc, true);
+}
+
 inline DWORD styleOf(HWND h)
 {
     Window *w = windows().get(h);

@@ -321,25 +321,12 @@ LRESULT Edit::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CALLBACK editProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // The text lives only in the control's own buffer, never in the window's
-    // title, so the default WM_NCCREATE (which copies it there) is not used.
-    if (message == WM_NCCREATE) return attachState<Edit>(h) ? TRUE : FALSE;
-    Edit *e = stateOf<Edit>(h);
-    if (!e) return DefWindowProc(h, message, wParam, lParam);
-    return e->handle(h, message, wParam, lParam);
-}
 
 } // namespace
 
 void registerEditClass()
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = editProc;
-    wc.hCursor = LoadCursor(0, IDC_IBEAM);
-    wc.lpszClassName = "EDIT";
-    windows().registerClass(wc, true);
+    registerControlClass("EDIT", controlProc<Edit, false>, IDC_IBEAM);
 }
 
 } // namespace platform::controls

@@ -285,25 +285,9 @@ LRESULT ScrollBar::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-namespace {
-
-LRESULT CALLBACK scrollBarProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE && !attachState<ScrollBar>(h)) return FALSE;
-    ScrollBar *s = scrollBarOf(h);
-    if (!s) return DefWindowProc(h, message, wParam, lParam);
-    return s->handle(h, message, wParam, lParam);
-}
-
-} // namespace
-
 void registerScrollBarClass()
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = scrollBarProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "SCROLLBAR";
-    windows().registerClass(wc, true);
+    registerControlClass("SCROLLBAR", controlProc<ScrollBar>, IDC_ARROW);
 }
 
 } // namespace platform::controls

@@ -132,23 +132,12 @@ LRESULT Static::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CALLBACK staticProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE && !attachState<Static>(h)) return FALSE;
-    Static *s = stateOf<Static>(h);
-    if (!s) return DefWindowProc(h, message, wParam, lParam);
-    return s->handle(h, message, wParam, lParam);
-}
 
 } // namespace
 
 void registerStaticClass()
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = staticProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = "STATIC";
-    windows().registerClass(wc, true);
+    registerControlClass("STATIC", controlProc<Static>, IDC_ARROW);
 }
 
 } // namespace platform::controls
