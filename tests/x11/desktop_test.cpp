@@ -63,6 +63,25 @@ TEST(DesktopWindows, ConfigurationDialogIsAWindowOfItsOwn)
     std::set<uint32_t> colours(pixels.begin(), pixels.end());
     EXPECT_GE(colours.size(), 3u);
 
+    // The caption shows whether the program is active: another program taking
+    // the focus deactivates it, a click on the dialog activates it again.
+    auto captionColours = [&] {
+        std::vector<uint32_t> band = pixelsOf(d, dialog->id, 0, 0, a.width, 24);
+        return std::set<uint32_t>(band.begin(), band.end());
+    };
+    const std::set<uint32_t> active = captionColours();
+    {
+        TestWindow other(d, 700, 500, 200, 100, 0x00FF00, FocusChangeMask);
+        other.focus();
+        EXPECT_TRUE(eventually([&] { return captionColours() != active; }, 2s)) << "still drawn active";
+        if (!findProgram("xdotool").empty()) {
+            runCommand({findProgram("xdotool").string(), "mousemove", std::to_string(a.x + a.width / 2),
+                        std::to_string(a.y + 8), "click", "1"},
+                       {"DISPLAY=" + server.name()});
+            EXPECT_TRUE(eventually([&] { return captionColours() == active; }, 2s)) << "not active again";
+        }
+    }
+
     if (!findProgram("xdotool").empty()) {
         // Esc cancels the dialog: the program ends with 1.
         runCommand({findProgram("xdotool").string(), "key", "Escape"}, {"DISPLAY=" + server.name()});
