@@ -231,6 +231,28 @@ TEST_F(SaverTest, GrabsTheKeyboard)
     }
 }
 
+TEST_F(SaverTest, TakesTheGrabOnceAnotherProgramLetsGo)
+{
+    start(1024, 768);
+    if (IsSkipped()) return;
+    if (!haveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    TestWindow other(display(), 100, 100, 300, 200, 0x0000FF, KeyPressMask);
+    ASSERT_EQ(XGrabKeyboard(display(), other.id(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(display(), False);
+    auto frima = startFrima(*server_, dir_, {"/s"});
+    ASSERT_TRUE(saverWindow()) << frima->stderrText();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(frima->running()) << "gave up while another program held the keyboard";
+    XUngrabKeyboard(display(), CurrentTime);
+    other.focus(); // without the saver's grab the key would come here
+    std::this_thread::sleep_for(400ms);
+    const int before = other.count(KeyPress);
+    xdotool({"key", "a"});
+    EXPECT_EQ(frima->waitFor(5s), 0) << frima->stderrText();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(other.count(KeyPress), before);
+}
+
 TEST_F(SaverTest, SendsOnlyWhatChanged)
 {
     start(1024, 768);
