@@ -30,4 +30,12 @@ bool HandleTable::remove(uint16_t handle)
     return objects_.erase(handle) != 0;
 }
 
+std::size_t HandleTable::countOf(ObjectKind kind) const
+{
+    std::size_t n = 0;
+    for (const auto &entry : objects_)
+        if (entry.second->kind() == kind) ++n;
+    return n;
+}
+
 } // namespace platform

@@ -39,6 +39,8 @@ public:
     // Destroys the object; returns false for an unknown handle.
     bool remove(uint16_t handle);
     std::size_t size() const { return objects_.size(); }
+    // How many live objects are of this kind.
+    std::size_t countOf(ObjectKind kind) const;
 
     // Handle values the API reserves (HWND_BOTTOM, HWND_NOTOPMOST, HWND_TOPMOST) are never given out.
     static constexpr uint16_t firstHandle = 0x0010;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/diagnostics.h"
 #include "core/lifecycle.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
@@ -410,6 +411,7 @@ void MessageQueue::idle()
 {
     Backend *b = context_.backend.get();
     if (!b) std::exit(3);
+    reportStatsIfAsked(context_, timers_.size());
     windows().notifyBackend();
     if (!context_.screenChanged.empty()) {
         b->present(*context_.screen, context_.screenChanged);
