@@ -22,7 +22,7 @@ public:
     // A staging image of about stagingBytes, at least as wide as widest
     // display pixels so that a whole scaled row fits.
     Uploader(Connection &, Visual *, int depth, int widest, int scale, Stats &, bool trySharedMemory = true,
-             int stagingBytes = 512 * 1024);
+             int stagingBytes = 256 * 1024);
     ~Uploader();
     Uploader(const Uploader &) = delete;
     Uploader &operator=(const Uploader &) = delete;
