@@ -42,7 +42,10 @@ private:
     bool isRadio(HWND h) const { return type(h) == BS_RADIOBUTTON || type(h) == BS_AUTORADIOBUTTON; }
     bool isGroup(HWND h) const { return type(h) == BS_GROUPBOX; }
 
-    void paint(HWND, HDC);
+public:
+    void paint(HWND, HDC); // called by the class's window procedure
+
+private:
     void paintPush(HWND, HDC, const RECT &client, HBRUSH);
     void paintCheck(HWND, HDC, const RECT &client, HBRUSH);
     void paintGroup(HWND, HDC, const RECT &client, HBRUSH);
@@ -229,14 +232,6 @@ LRESULT Button::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     LRESULT r = 0;
     if (handleFontMessage(h, *this, message, wParam, lParam, r)) return r;
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1; // painting covers everything
     case WM_NCHITTEST:
         // A group box lets clicks through to the controls it frames.
         if (isGroup(h)) return HTTRANSPARENT;

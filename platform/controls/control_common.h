@@ -30,8 +30,9 @@ template <typename T> T *attachState(HWND h)
     return static_cast<T *>(w->extension.get());
 }
 
-// The window procedure of control class T: its state is made on WM_NCCREATE
-// and every message goes to T::handle.  A class whose text must never reach
+// The window procedure of control class T: its state is made on WM_NCCREATE,
+// WM_PAINT goes to T::paint (which covers the whole control, so there is no
+// separate erasing) and every other message to T::handle.  A class whose text must never reach
 // the window title (an edit, which may hold a password) stops WM_NCCREATE here.
 template <typename T, bool textInTitle = true>
 LRESULT CALLBACK controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
@@ -42,6 +43,14 @@ LRESULT CALLBACK controlProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     }
     T *c = stateOf<T>(h);
     if (!c) return DefWindowProc(h, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        c->paint(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
     return c->handle(h, message, wParam, lParam);
 }
 

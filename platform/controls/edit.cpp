@@ -39,7 +39,10 @@ private:
     int textTop(HWND, HDC) const;
     bool fits(HWND, std::size_t length, const std::string &display) const;
 
-    void paint(HWND, HDC);
+public:
+    void paint(HWND, HDC); // called by the class's window procedure
+
+private:
     void redraw(HWND h)
     {
         redrawNow(h, [&](HDC dc) { paint(h, dc); });
@@ -245,14 +248,6 @@ LRESULT Edit::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_DESTROY: text.clear(); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
         text.assign(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");

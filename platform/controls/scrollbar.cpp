@@ -221,14 +221,6 @@ LRESULT ScrollBar::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
     if (handleFontMessage(h, *this, message, wParam, lParam, r)) return r;
     const Point p{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

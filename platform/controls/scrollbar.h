@@ -31,7 +31,10 @@ public:
 private:
     struct Layout;
     Layout layoutOf(HWND) const;
-    void paint(HWND, HDC);
+public:
+    void paint(HWND, HDC); // called by the class's window procedure
+
+private:
     Part partAt(HWND, Point) const;
     void send(HWND, int code, int pos = 0);
     void press(HWND, Point);

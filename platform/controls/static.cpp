@@ -15,7 +15,10 @@ public:
     LRESULT handle(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    void paint(HWND, HDC);
+public:
+    void paint(HWND, HDC); // called by the class's window procedure
+
+private:
     void setIcon(HWND, HICON);
 };
 
@@ -108,14 +111,6 @@ LRESULT Static::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (w && kindOf(h) == SS_ICON && !w->text.empty()) setIcon(h, LoadIcon(w->instance, w->text.c_str()));
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1; // painting covers what it needs to
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_SETTEXT:
         DefWindowProc(h, message, wParam, lParam);
