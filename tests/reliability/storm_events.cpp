@@ -55,6 +55,8 @@ public:
                 s.waitMs += ms;
             }
             ++s.events;
+            while (spec_.markEvery && s.events >= (s.marks + 1) * spec_.markEvery)
+                out += "snapshot " + spec_.markPrefix + std::to_string(++s.marks) + ".png\n";
         }
         s.text = std::move(out);
         return s;

@@ -23,12 +23,18 @@ struct StormSpec {
     // One event in this many is a key that usually ends a dialog (Enter, Esc,
     // Alt+F4); 0 for the same chance as any other key.
     int closingKeyEvery = 0;
+    // Every markEvery events (0: never) a snapshot to markPrefix + N + ".png",
+    // N counting from 1: the files that exist afterwards tell how far the
+    // program got through the script.  Marks are not counted as events.
+    int markEvery = 0;
+    std::string markPrefix;
 };
 
 struct StormScript {
     std::string text;     // the event script, one event a line
     int events = 0;       // events written (waits included)
     uint64_t waitMs = 0;  // the sum of its waits: the script's virtual length, input aside
+    int marks = 0;        // snapshots written as marks
 };
 
 StormScript makeStorm(const StormSpec &);

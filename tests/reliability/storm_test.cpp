@@ -45,59 +45,47 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// How the storms are cut into runs that go in parallel.
-constexpr int kSaverRuns = 4;
+// How many of the marks prefix1.png, prefix2.png, ... exist, counting from 1.
+int marksReached(const std::string &prefix)
+{
+    int n = 0;
+    while (std::filesystem::exists(prefix + std::to_string(n + 1) + ".png")) ++n;
+    return n;
+}
 
 } // namespace
 
 TEST(InputStorm, ProtectedSaverNeverEndsWithoutThePasswordAndNeverCrashes)
 {
-    const long total = stormEvents();
     const auto start = std::chrono::steady_clock::now();
-    struct Outcome {
-        int events = 0;
-        uint64_t virtualMs = 0;
-        RunResult result;
-        bool iniKept = false;
-    };
-    std::vector<Outcome> outcomes(kSaverRuns);
-    reliability::parallelFor(kSaverRuns, kSaverRuns, [&](int k) {
-        storm::StormSpec spec;
-        spec.seed = kSeed + uint32_t(k);
-        spec.events = int(total / kSaverRuns);
-        spec.excludedLetters = kExcluded;
-        spec.controlIds = "1 2 107"; // the prompt's OK, Cancel and field; OK of the notice
-        const storm::StormScript script = storm::makeStorm(spec);
+    e2e::TempDir dir;
+    storm::StormSpec spec;
+    spec.seed = kSeed;
+    spec.events = int(stormEvents());
+    spec.excludedLetters = kExcluded;
+    spec.controlIds = "1 2 107"; // the prompt's OK, Cancel and field; OK of the notice
+    spec.markEvery = 1000;
+    spec.markPrefix = (dir / "mark-").string();
+    const storm::StormScript script = storm::makeStorm(spec);
 
-        e2e::TempDir dir;
-        const std::string ini = protectedIni();
-        e2e::writeFile(dir / "control.ini", ini);
-        FrimaRun run;
-        run.windir = dir.path();
-        run.trace = false;
-        // Long enough to play every event: the script's waits and a minute more.
-        run.options = {"--for", std::to_string(script.waitMs + 60000)};
-        run.saverArgs = {"/s"};
-        run.script = script.text;
-        Outcome &o = outcomes[std::size_t(k)];
-        o.events = script.events;
-        o.virtualMs = script.waitMs;
-        o.result = run.run();
-        o.iniKept = e2e::readFile(dir / "control.ini") == ini;
-    });
+    const std::string ini = protectedIni();
+    e2e::writeFile(dir / "control.ini", ini);
+    FrimaRun run;
+    run.windir = dir.path();
+    run.trace = false;
+    // Long enough to play every event: the script's waits and a minute more.
+    run.options = {"--for", std::to_string(script.waitMs + 60000)};
+    run.saverArgs = {"/s"};
+    run.script = script.text;
+    const RunResult r = run.run();
 
-    long events = 0;
-    for (std::size_t k = 0; k < outcomes.size(); ++k) {
-        const Outcome &o = outcomes[k];
-        events += o.events;
-        SCOPED_TRACE("run " + std::to_string(k) + ", seed " + std::to_string(kSeed + k));
-        // 0 would mean the saver closed without its password.
-        EXPECT_EQ(o.result.status, 124) << o.result.err.substr(0, 2000);
-        EXPECT_FALSE(reliability::reportsFault(o.result.err)) << o.result.err.substr(0, 4000);
-        EXPECT_TRUE(o.iniKept) << "the saver changed control.ini";
-    }
-    std::printf("[ figures  ] protected saver storm: %ld events in %d runs, %.1f s\n", events, kSaverRuns,
-                secondsSince(start));
+    // 0 would mean the saver closed without its password.
+    EXPECT_EQ(r.status, 124) << r.err.substr(0, 2000);
+    EXPECT_FALSE(reliability::reportsFault(r.err)) << r.err.substr(0, 4000);
+    EXPECT_EQ(marksReached(spec.markPrefix), script.marks) << "the storm was not played to its end";
+    EXPECT_EQ(e2e::readFile(dir / "control.ini"), ini) << "the saver changed control.ini";
+    std::printf("[ figures  ] protected saver storm: %d events, %.0f s of virtual time, %.1f s\n", script.events,
+                double(script.waitMs) / 1000, secondsSince(start));
 }
 
 // The other side of the rule above: after a storm, the right password still
@@ -169,14 +157,26 @@ std::string asWritten(uint16_t value)
     return std::to_string(int16_t(value));
 }
 
-// Sent WM_COMMAND messages to the dialog of this template with this wParam.
-int commandsTo(const RunResult &r, const std::string &dialog, const char *wParam)
+// What the trace tells of the configuration dialog's own commands: each
+// click on the check box flips bit 0 of the flag, each OK writes the flag as
+// it stands then.
+struct DialogCommands {
+    int oks = 0;
+    int flips = 0;
+    std::optional<uint16_t> lastWrittenFlag;
+};
+
+DialogCommands configurationCommands(const RunResult &r, uint16_t startFlag)
 {
-    int n = 0;
-    const std::string sent = "S " + dialog + " WM_COMMAND " + wParam + " ";
-    for (const std::string &line : r.trace)
-        if (line.find(sent) != std::string::npos && line.find("= ") != 0) ++n;
-    return n;
+    DialogCommands d;
+    for (const std::string &line : r.trace) {
+        if (line.find("S dialog2003 WM_COMMAND 0071 ") != std::string::npos) ++d.flips;
+        if (line.find("S dialog2003 WM_COMMAND 0001 ") != std::string::npos) {
+            ++d.oks;
+            d.lastWrittenFlag = uint16_t(startFlag ^ (d.flips & 1));
+        }
+    }
+    return d;
 }
 
 // Checks what one configuration run left in control.ini: the file it started
@@ -186,8 +186,8 @@ void checkConfigurationRun(const IniStart &start, const RunResult &r, const std:
     ASSERT_TRUE(r.status == 1 || r.status == 124) << "status " << r.status << "\n" << r.err.substr(0, 2000);
     EXPECT_FALSE(reliability::reportsFault(r.err)) << r.err.substr(0, 4000);
 
-    const bool okPressed = r.status == 1 && commandsTo(r, "dialog2003", "0001") > 0;
-    const int flips = commandsTo(r, "dialog2003", "0071");
+    const DialogCommands commands = configurationCommands(r, start.protectedFlag);
+    const bool okPressed = commands.oks > 0;
     IniText expected(start.bytes.value_or(""));
     const IniText now(after.value_or(""));
 
@@ -201,9 +201,10 @@ void checkConfigurationRun(const IniStart &start, const RunResult &r, const std:
         expected.set(kShared, "Password", *password);
     }
     if (okPressed) {
-        // The flag as read, bit 0 flipped once per click on the check box;
-        // then the count, which the scroll bar keeps within 1..30.
-        const uint16_t flag = uint16_t(start.protectedFlag ^ (flips & 1));
+        // The flag as read, bit 0 flipped once per click on the check box
+        // before the last OK; then the count, which the scroll bar keeps
+        // within 1..30.
+        const uint16_t flag = *commands.lastWrittenFlag;
         EXPECT_EQ(now.value(kPrivate, "PWProtected"), asWritten(flag));
         const std::optional<std::string> count = now.value(kPrivate, "Max_Snow");
         ASSERT_TRUE(count.has_value());
@@ -221,51 +222,117 @@ void checkConfigurationRun(const IniStart &start, const RunResult &r, const std:
     }
     // Every other byte as it was: the other saver's section, the comment,
     // the line ends, the order of the lines.
-    EXPECT_EQ(now.bytes(), expected.bytes()) << "OK " << okPressed << ", flips " << flips;
+    EXPECT_EQ(now.bytes(), expected.bytes()) << commands.oks << " OK, " << commands.flips << " flips";
 }
 
 } // namespace
 
+// Each worker plays one long storm against a chain of runs: when the dialog
+// ends, the next run (with the next start file) takes the storm up again
+// from the last mark the previous run reached, so every event is played.
 TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
 {
     const long total = stormEvents();
-    constexpr int kEventsPerRun = 400;
-    const int runs = int((total + kEventsPerRun - 1) / kEventsPerRun);
+    const int chains = reliability::workers();
     const std::vector<IniStart> starts = iniStarts();
     const auto start = std::chrono::steady_clock::now();
+    const std::string markPlaceholder = "@MARK@";
 
     std::mutex lock;
-    int ok = 0, cancelled = 0, stopped = 0;
+    int runs = 0, ok = 0, cancelled = 0, stopped = 0;
     long events = 0;
-    reliability::parallelFor(runs, reliability::workers(), [&](int k) {
-        const IniStart &s = starts[std::size_t(k) % starts.size()];
+    reliability::parallelFor(chains, chains, [&](int chain) {
         storm::StormSpec spec;
-        spec.seed = kSeed + 1000 + uint32_t(k);
-        spec.events = kEventsPerRun;
+        spec.seed = kSeed + 1000 + uint32_t(chain);
+        spec.events = int(total / chains + (chain < total % chains ? 1 : 0));
         // Enter, Esc and Alt+F4 end the dialog: let the rest of the storm
         // have its go at the controls and the change-password dialog first.
         spec.closingKeyEvery = 60;
+        // Clicks on OK and Cancel come from random clicks only.
+        spec.controlIds = "101 104 105 106 109 112 113";
+        spec.markEvery = 20;
+        spec.markPrefix = markPlaceholder;
         const storm::StormScript script = storm::makeStorm(spec);
 
-        e2e::TempDir dir;
-        if (s.bytes) e2e::writeFile(dir / "control.ini", *s.bytes);
-        FrimaRun run;
-        run.windir = dir.path();
-        run.options = {"--for", std::to_string(script.waitMs + 10000)};
-        run.saverArgs = {"/c"};
-        run.script = script.text;
-        const RunResult r = run.run();
-        std::optional<std::string> after;
-        if (std::filesystem::exists(dir / "control.ini")) after = e2e::readFile(dir / "control.ini");
+        // Where each mark's line ends in the script: a run may start there.
+        std::vector<std::size_t> markEnds{0};
+        for (std::size_t at = script.text.find("snapshot " + markPlaceholder); at != std::string::npos;
+             at = script.text.find("snapshot " + markPlaceholder, at + 1))
+            markEnds.push_back(script.text.find('\n', at) + 1);
 
+        // Each run starts after a mark (0: the start) and ends when the dialog does.
+        for (std::size_t mark = 0, k = 0; mark < markEnds.size(); ++k) {
+            const IniStart &s = starts[std::size_t(chain + k) % starts.size()];
+            e2e::TempDir dir;
+            std::string text = script.text.substr(markEnds[mark]);
+            const std::string prefix = (dir / "mark-").string();
+            for (std::size_t at; (at = text.find(markPlaceholder)) != std::string::npos;)
+                text.replace(at, markPlaceholder.size(), prefix);
+            uint64_t waitMs = 0;
+            for (std::size_t at = text.find("wait "); at != std::string::npos; at = text.find("wait ", at + 1))
+                if (at == 0 || text[at - 1] == '\n') waitMs += std::stoull(text.substr(at + 5));
+
+            if (s.bytes) e2e::writeFile(dir / "control.ini", *s.bytes);
+            FrimaRun run;
+            run.windir = dir.path();
+            run.options = {"--for", std::to_string(waitMs + 10000)};
+            run.saverArgs = {"/c"};
+            run.script = text;
+            const RunResult r = run.run();
+            std::optional<std::string> after;
+            if (std::filesystem::exists(dir / "control.ini")) after = e2e::readFile(dir / "control.ini");
+
+            // The marks of this run are numbered on from the chain's.  A run
+            // that reached none hands on at the next mark, so the chain ends.
+            std::size_t reached = mark;
+            while (std::filesystem::exists(prefix + std::to_string(reached + 1) + ".png")) ++reached;
+            const bool last = r.status == 124;
+            const std::size_t from = mark;
+            mark = last ? markEnds.size() : std::max(reached, mark + 1);
+
+            std::lock_guard<std::mutex> hold(lock);
+            SCOPED_TRACE("chain " + std::to_string(chain) + " run " + std::to_string(k) + " (" + s.name +
+                         "), seed " + std::to_string(spec.seed) + ", from mark " + std::to_string(from));
+            checkConfigurationRun(s, r, after);
+            ++runs;
+            if (r.status == 124) ++stopped;
+            else if (configurationCommands(r, 0).oks > 0) ++ok;
+            else ++cancelled;
+        }
         std::lock_guard<std::mutex> hold(lock);
-        SCOPED_TRACE("run " + std::to_string(k) + " (" + s.name + "), seed " + std::to_string(spec.seed));
-        checkConfigurationRun(s, r, after);
         events += script.events;
-        if (r.status == 124) ++stopped;
-        else if (commandsTo(r, "dialog2003", "0001") > 0) ++ok;
-        else ++cancelled;
     });
-    std::printf("[ figures  ] configuration storm: %ld events in %d runs (%d OK, %d Cancel, %d still open), %.1f s\n",
+    std::printf("[ figures  ] configuration storm: %ld events in %d runs (%d ended with OK, %d with Cancel, %d still "
+                "open at the end), %.1f s\n",
                 events, runs, ok, cancelled, stopped, secondsSince(start));
+}
+
+// Found by the configuration storm: a dialog disabled under a nested modal
+// dialog must not take clicks on its controls.  The point is the
+// configuration dialog's OK on the 640x480 headless screen, clear of the
+// change-password dialog; the first run shows that a click there is OK.
+TEST(InputStorm, OwnerOfANestedDialogTakesNoClicksOnItsControls)
+{
+    const std::string okOfConfiguration = "click 184 318\nwait 300\n";
+    {
+        FrimaRun run;
+        run.options = {"--for", "5000"};
+        run.saverArgs = {"/c"};
+        run.script = "wait 300\n" + okOfConfiguration;
+        const RunResult r = run.run();
+        ASSERT_EQ(r.status, 1);
+        ASSERT_TRUE(r.traceHas("S dialog2003 WM_COMMAND 0001 ")) << "the point is not the OK button";
+    }
+    e2e::TempDir dir;
+    FrimaRun run;
+    run.windir = dir.path();
+    run.options = {"--for", "5000"};
+    run.saverArgs = {"/c"};
+    run.script = "wait 200\nclick #113\nclick #112\nwait 300\n" + okOfConfiguration +
+                 "key Esc\nwait 300\nkey Esc\nwait 300\n";
+    const RunResult r = run.run();
+    EXPECT_TRUE(r.traceHas("S dialog2000 WM_INITDIALOG"));
+    EXPECT_FALSE(r.traceHas("S dialog2003 WM_COMMAND 0001 ")) << "OK of the disabled dialog took the click";
+    EXPECT_FALSE(std::filesystem::exists(dir / "control.ini")) << "settings written while the nested dialog was up";
+    EXPECT_EQ(r.status, 1);
 }
