@@ -117,7 +117,12 @@ std::optional<MSG> MessageQueue::mouseMessage(const InputEvent &e, bool commit)
     if (down) base = e.button == 0 ? WM_LBUTTONDOWN : e.button == 1 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
     if (up) base = e.button == 0 ? WM_LBUTTONUP : e.button == 1 ? WM_RBUTTONUP : WM_MBUTTONUP;
 
-    if (!wm.isEnabled(target) && !wm.captureWindow()) {
+    // A control of a disabled window (a dialog under a nested modal one) is
+    // as unreachable as the window itself.
+    bool reachable = true;
+    for (HWND w = target; w; w = wm.get(w)->isChild() ? wm.get(w)->parent : 0)
+        if (!wm.isEnabled(w)) reachable = false;
+    if (!reachable && !wm.captureWindow()) {
         if (commit && down) {
             // A click on a window disabled by a modal dialog brings that dialog forward.
             HWND top = wm.topLevelOf(target);
