@@ -44,8 +44,6 @@ public:
     const Bitmap &screen() override { return *context().screen; }
 };
 
-Host host;
-
 std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptEvent> script, std::string &error)
 {
     if (options.headless) {
@@ -89,7 +87,8 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         }
     }
     ctx.backend = makeBackend(options, std::move(script), error);
-    if (!ctx.backend || !ctx.backend->open(host, error)) return nullptr;
+    rt->host = std::make_unique<Host>();
+    if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
     ctx.screen = std::make_unique<Bitmap>(ctx.backend->screenWidth(), ctx.backend->screenHeight(), 24);
     ctx.module = std::make_unique<ResourceModule>(

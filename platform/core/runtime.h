@@ -13,12 +13,14 @@
 namespace platform {
 
 class InstanceLock;
+class BackendHost;
 
 struct Runtime {
     Runtime();
     ~Runtime();
     std::unique_ptr<Context> context;
     std::unique_ptr<InstanceLock> instanceLock;
+    std::unique_ptr<BackendHost> host; // what the backend may ask of the platform
 };
 
 // Makes and installs the context; null with a one-line reason when the
