@@ -120,6 +120,7 @@ TEST(SettingsCrashSafety, WritersKilledAtRandomMomentsLeaveTheOldOrTheNewValue)
         ASSERT_EQ(w.lastComplete(), 50u);
     }
     const double fiftyWrites = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    e2e::writeFile(dir / "control.ini", base);
     const int spreadUs = int(fiftyWrites / 50 * 6) + 2000;
 
     std::mt19937 rng(20240601);
