@@ -53,15 +53,6 @@ inline int workers()
     return n ? int(n) : 4;
 }
 
-// A run that crashed: killed by a signal, or a status the program gives
-// only for start-up failures and bad scripts (1 is the configuration's own).
-inline bool crashedStatus(int status, bool configuration)
-{
-    if (status >= 128) return true;
-    if (status >= 2 && status <= 5) return true;
-    return status == 1 && !configuration;
-}
-
 // What the sanitizers and the C++ runtime write when something went wrong.
 inline bool reportsFault(const std::string &err)
 {

@@ -112,7 +112,6 @@ TEST(InputStorm, AfterAStormTheRightPasswordStillEndsTheSaver)
                   "\nkey Enter\nwait 1000\n";
     FrimaRun run;
     run.windir = dir.path();
-    run.trace = false;
     run.options = {"--for", std::to_string(script.waitMs + 60000)};
     run.saverArgs = {"/s"};
     run.script = script.text + finale;
@@ -120,6 +119,12 @@ TEST(InputStorm, AfterAStormTheRightPasswordStillEndsTheSaver)
     EXPECT_TRUE(std::filesystem::exists(marker)) << "the saver ended during the storm";
     EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
     EXPECT_FALSE(reliability::reportsFault(r.err)) << r.err.substr(0, 4000);
+    // The storm does reach the prompt and the notice, and the system menu.
+    const int prompts = r.traceCount("S dialog2001 WM_INITDIALOG"), notices = r.traceCount("S dialog2002 WM_INITDIALOG");
+    EXPECT_GE(prompts, 20);
+    EXPECT_GE(notices, 10);
+    EXPECT_TRUE(r.traceHas("WM_SYSCOMMAND"));
+    std::printf("[ figures  ] %d storm events opened %d prompts and %d notices\n", script.events, prompts, notices);
 }
 
 namespace {
