@@ -30,6 +30,7 @@ void SecureText::assign(std::string_view s)
 
 void SecureText::insert(std::size_t at, std::string_view s)
 {
+    if (s.empty()) return; // nothing to move, and the buffer may not exist yet
     at = std::min(at, size_);
     reserve(size_ + s.size());
     std::memmove(data_.get() + at + s.size(), data_.get() + at, size_ - at);

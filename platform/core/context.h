@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,9 @@ struct Context {
     std::unique_ptr<GdiState> gdi;
     std::unique_ptr<UserState> user;
     std::unique_ptr<Tracer> tracer; // message trace for tests; null unless asked for
+
+    // Icons loaded by LoadIcon, by module and icon image: one handle each.
+    std::map<std::pair<const void *, uint32_t>, uint16_t> sharedIcons;
 
     uint16_t instance = 0;         // the module instance handle
     uint16_t previousInstance = 0; // nonzero while another copy runs

@@ -74,8 +74,15 @@ HICON WINAPI LoadIcon(HINSTANCE instance, LPCSTR name)
     auto imageId = platform::bestIconImage(*group);
     auto image = imageId ? module->find(ResourceType::Icon, *imageId) : std::nullopt;
     if (!image) return 0;
+    // Icons are shared: the same icon asked for again is the same handle, so
+    // that a dialog opened over and over does not pile up copies.
+    auto key = std::make_pair(static_cast<const void *>(module), uint32_t(*imageId));
+    if (auto it = ctx.sharedIcons.find(key); it != ctx.sharedIcons.end() && ctx.handles.get(it->second))
+        return it->second;
     auto icon = platform::iconFromDib(*image);
-    return icon ? ctx.handles.add(std::move(icon)) : 0;
+    HICON handle = icon ? ctx.handles.add(std::move(icon)) : 0;
+    if (handle) ctx.sharedIcons[key] = handle;
+    return handle;
 }
 
 } // extern "C"

@@ -626,6 +626,7 @@ TEST_F(WinHelpTest, Failures)
     fs::create_directories(dir.path() / "sub");
     writeBytes(dir.path() / "sub" / "control.hlp", testHelp);
     fs::create_directories(dir.path() / "folder.hlp");
+    const std::string absolutePath = (dir.path() / "control.hlp").string();
 
     struct Case {
         const char *what;
@@ -640,7 +641,7 @@ TEST_F(WinHelpTest, Failures)
              Case{"oversized file", "large.hlp", HELP_CONTEXT, 1},
              Case{"a folder", "folder.hlp", HELP_CONTEXT, 1},
              Case{"a path", "sub/control.hlp", HELP_CONTEXT, 9000},
-             Case{"an absolute path", (dir.path() / "control.hlp").c_str(), HELP_CONTEXT, 9000},
+             Case{"an absolute path", absolutePath.c_str(), HELP_CONTEXT, 9000},
              Case{"a parent folder", "../control.hlp", HELP_CONTEXT, 9000},
              Case{"two dots", "..", HELP_CONTEXT, 9000},
              Case{"a backslash", "sub\\control.hlp", HELP_CONTEXT, 9000},
