@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libx11-dev libxext-dev binutils-mingw-w64-x86-64)
 if [[ "${1:-build}" == test ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils clang libclang-rt-14-dev valgrind)
 fi
 
 missing=()
