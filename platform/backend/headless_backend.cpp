@@ -48,9 +48,8 @@ void HeadlessBackend::queueKey(const KeyChord &chord, char character)
     if (chord.control) press(VK_CONTROL, false);
 }
 
-void HeadlessBackend::runEvent(const ScriptEvent &e, std::vector<InputEvent> &out)
+void HeadlessBackend::runEvent(const ScriptEvent &e)
 {
-    (void)out;
     switch (e.kind) {
     case ScriptEvent::Kind::Wait:
         scriptTime_ += e.waitMs;
@@ -114,11 +113,13 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
 {
     // Input of a script event goes to the program one piece at a time, each
     // handled before the next, as a person's key presses would be.
-    if (!pending_.empty()) {
+    auto handOver = [&] {
+        if (pending_.empty()) return false;
         out.push_back(pending_.front());
         pending_.pop_front();
         return true;
-    }
+    };
+    if (handOver()) return true;
     const std::optional<uint32_t> limit = settings_.forMs;
     for (;;) {
         bool haveEvent = nextEvent_ < settings_.script.size();
@@ -132,8 +133,10 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
         else
             next = eventAt ? eventAt : timerAt;
         if (!next) {
-            if (!limit) std::fprintf(stderr, "frima: headless run has nothing left to wait for; stopping\n");
-            if (limit) elapsed_ = *limit;
+            if (limit)
+                elapsed_ = *limit;
+            else
+                std::fprintf(stderr, "frima: headless run has nothing left to wait for; stopping\n");
             return false;
         }
         if (int32_t(*next - elapsed_) < 0) next = elapsed_;
@@ -143,16 +146,9 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
         }
         elapsed_ = *next;
         if (eventAt && *eventAt <= elapsed_ && (!timerAt || *eventAt <= *timerAt)) {
-            const ScriptEvent &e = settings_.script[nextEvent_++];
-            runEvent(e, out);
-            if (!pending_.empty()) {
-                out.push_back(pending_.front());
-                pending_.pop_front();
-                return true;
-            }
-            if (e.kind == ScriptEvent::Kind::Wait) continue;
-            if (e.kind == ScriptEvent::Kind::Snapshot) return true;
-            continue;
+            runEvent(settings_.script[nextEvent_++]);
+            if (handOver()) return true;
+            continue; // a wait or a snapshot: on to what comes next
         }
         return true; // a timer is due
     }

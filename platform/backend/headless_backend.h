@@ -33,8 +33,8 @@ public:
     void finish(int exitCode) override;
 
 private:
-    // Runs the next script event; input it produces goes to out.
-    void runEvent(const ScriptEvent &, std::vector<InputEvent> &out);
+    // Runs a script event; the input it makes waits in pending_.
+    void runEvent(const ScriptEvent &);
     void snapshot(const std::string &file);
     void queueKey(const KeyChord &, char character);
 

@@ -19,25 +19,6 @@ std::string templateTraceName(LPCSTR name)
     return IS_INTRESOURCE(name) ? "dialog" + std::to_string(uintptr_t(name)) : std::string("dialog:") + name;
 }
 
-bool isPushButton(HWND h)
-{
-    char cls[16];
-    if (!GetClassName(h, cls, sizeof cls) || lstrcmpi(cls, "BUTTON") != 0) return false;
-    DWORD type = DWORD(GetWindowLong(h, GWL_STYLE)) & 0x0F;
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
-void setDefaultButton(HWND dialog, WORD id)
-{
-    DialogState *s = dialogState(dialog);
-    if (!s) return;
-    HWND old = GetDlgItem(dialog, s->defaultId);
-    if (old && isPushButton(old)) SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    s->defaultId = id;
-    HWND now = GetDlgItem(dialog, id);
-    if (now && isPushButton(now)) SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-}
-
 // Default processing of the dialog class, for what the dialog procedure leaves.
 LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -65,7 +46,8 @@ LRESULT defaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case DM_GETDEFID:
         return s ? LRESULT(MAKELONG(s->defaultId, DC_HASDEFID)) : 0;
     case DM_SETDEFID:
-        setDefaultButton(dialog, WORD(wParam));
+        if (s) s->defaultId = WORD(wParam);
+        showDefaultButton(dialog);
         return TRUE;
     case WM_ERASEBKGND: {
         RECT r;

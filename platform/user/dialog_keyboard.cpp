@@ -30,34 +30,11 @@ DWORD styleOf(HWND h)
     return DWORD(GetWindowLong(h, GWL_STYLE));
 }
 
-bool isButtonOfType(HWND h, DWORD type)
-{
-    char cls[16];
-    return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, "BUTTON") == 0 && (styleOf(h) & 0x0F) == type;
-}
-
-bool isPushButton(HWND h)
-{
-    return isButtonOfType(h, BS_PUSHBUTTON) || isButtonOfType(h, BS_DEFPUSHBUTTON);
-}
-
-bool isStatic(HWND h)
-{
-    char cls[16];
-    return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, "STATIC") == 0;
-}
-
-bool isEdit(HWND h)
-{
-    char cls[16];
-    return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, "EDIT") == 0;
-}
-
 // The mnemonic of a control's text: the character after a single '&'.  Edits
 // have none (and their text, a password perhaps, is not copied out for it).
 char mnemonicOf(HWND h)
 {
-    if (isEdit(h)) return 0;
+    if (hasClass(h, "EDIT")) return 0;
     char text[256];
     GetWindowText(h, text, sizeof text);
     for (const char *p = text; *p; ++p)
@@ -95,7 +72,7 @@ bool handleMnemonic(HWND dialog, char c)
         HWND h = controls[i];
         char m = mnemonicOf(h);
         if (!m || ansiUpper(m) != wanted || !IsWindowVisible(h)) continue;
-        if (isStatic(h)) {
+        if (hasClass(h, "STATIC")) {
             // A label hands its mnemonic to the control after it.
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 HWND next = controls[j];

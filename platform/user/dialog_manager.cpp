@@ -6,19 +6,13 @@
 #include "core/context.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
+#include "gdi/font.h"
 #include "message_queue.h"
 #include "window_manager.h"
 
 namespace platform {
 
 namespace {
-
-// The dialog font's handle, when the text subsystem offers one.
-HFONT dialogFont()
-{
-    HFONT f = HFONT(GetStockObject(ANSI_VAR_FONT));
-    return f ? f : HFONT(GetStockObject(SYSTEM_FONT));
-}
 
 HWND firstTabStop(HWND dialog)
 {
@@ -48,7 +42,7 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     w->traceName = traceName;
     auto state = std::make_unique<DialogState>();
     state->proc = proc;
-    state->font = dialogFont();
+    state->font = dialogFontHandle();
     HFONT font = state->font;
     w->extension = std::move(state);
 
@@ -83,16 +77,21 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     return dialog;
 }
 
-bool isPushButton(HWND h)
+} // namespace
+
+bool hasClass(HWND h, const char *className)
 {
     char cls[16];
-    if (!GetClassName(h, cls, sizeof cls) || lstrcmpi(cls, "BUTTON") != 0) return false;
+    return GetClassName(h, cls, sizeof cls) && lstrcmpi(cls, className) == 0;
+}
+
+bool isPushButton(HWND h)
+{
+    if (!hasClass(h, "BUTTON")) return false;
     DWORD type = DWORD(GetWindowLong(h, GWL_STYLE)) & 0x0F;
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
-// A push button with the focus shows itself as the default one; when the
-// focus is elsewhere the dialog's default button does.
 void showDefaultButton(HWND dialog)
 {
     DialogState *s = dialogState(dialog);
@@ -106,8 +105,6 @@ void showDefaultButton(HWND dialog)
         if ((DWORD(GetWindowLong(c, GWL_STYLE)) & 0x0F) != want) SendMessage(c, BM_SETSTYLE, WPARAM(want), TRUE);
     }
 }
-
-} // namespace
 
 DialogState *dialogState(HWND h)
 {

@@ -34,6 +34,14 @@ DialogState *dialogState(HWND);
 // over owner; returns the EndDialog value, -1 when it cannot be made.
 int runModalDialog(const DialogTemplate &, HINSTANCE, HWND owner, DLGPROC, LPARAM, const std::string &traceName = {});
 
+// What a control is, from its class name (without regard to case) and style.
+bool hasClass(HWND, const char *className);
+bool isPushButton(HWND);
+
+// A push button with the focus shows itself as the default one; when the
+// focus is elsewhere the dialog's default button does.
+void showDefaultButton(HWND dialog);
+
 // The dialog class's window procedure.
 LRESULT CALLBACK dialogWindowProc(HWND, UINT, WPARAM, LPARAM);
 void registerDialogClass();

@@ -17,6 +17,22 @@ Window *win(HWND h)
     return windows().get(h);
 }
 
+// The window's extra bytes at a non-negative offset, read or written as a
+// value of T; false when the value does not lie wholly inside them.
+template <typename T> bool readExtra(const Window &w, int index, T &value)
+{
+    if (index < 0 || std::size_t(index) + sizeof(T) > w.extra.size()) return false;
+    std::memcpy(&value, w.extra.data() + index, sizeof(T));
+    return true;
+}
+
+template <typename T> bool writeExtra(Window &w, int index, T value)
+{
+    if (index < 0 || std::size_t(index) + sizeof(T) > w.extra.size()) return false;
+    std::memcpy(w.extra.data() + index, &value, sizeof(T));
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -242,13 +258,11 @@ WORD WINAPI GetWindowWord(HWND h, int index)
     case GWW_HINSTANCE: return w->instance;
     case GWW_HWNDPARENT: return w->isChild() ? w->parent : w->owner;
     case GWW_ID: return w->id;
-    default:
-        if (index >= 0 && std::size_t(index) + 2 <= w->extra.size()) {
-            WORD v;
-            std::memcpy(&v, w->extra.data() + index, 2);
-            return v;
-        }
-        return 0;
+    default: {
+        WORD v = 0;
+        readExtra(*w, index, v);
+        return v;
+    }
     }
 }
 
@@ -264,8 +278,7 @@ WORD WINAPI SetWindowWord(HWND h, int index, WORD value)
         if (!w->isChild()) w->owner = value;
         break;
     default:
-        if (index >= 0 && std::size_t(index) + 2 <= w->extra.size()) std::memcpy(w->extra.data() + index, &value, 2);
-        else return 0;
+        if (!writeExtra(*w, index, value)) return 0;
     }
     return old;
 }
@@ -277,13 +290,11 @@ LONG WINAPI GetWindowLong(HWND h, int index)
     switch (index) {
     case GWL_STYLE: return LONG(w->style);
     case GWL_EXSTYLE: return LONG(w->exStyle);
-    default:
-        if (index >= 0 && std::size_t(index) + 4 <= w->extra.size()) {
-            LONG v;
-            std::memcpy(&v, w->extra.data() + index, 4);
-            return v;
-        }
-        return 0;
+    default: {
+        LONG v = 0;
+        readExtra(*w, index, v);
+        return v;
+    }
     }
 }
 
@@ -296,8 +307,7 @@ LONG WINAPI SetWindowLong(HWND h, int index, LONG value)
     case GWL_STYLE: w->style = DWORD(value); break;
     case GWL_EXSTYLE: w->exStyle = DWORD(value); break;
     default:
-        if (index >= 0 && std::size_t(index) + 4 <= w->extra.size()) std::memcpy(w->extra.data() + index, &value, 4);
-        else return 0;
+        if (!writeExtra(*w, index, value)) return 0;
     }
     return old;
 }

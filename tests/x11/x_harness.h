@@ -13,22 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "frima_run.h"
+
 namespace x11test {
 
 using namespace std::chrono_literals;
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+// A temporary folder removed with everything in it: the end-to-end tests' own.
+using e2e::TempDir;
 
 // The program on $PATH, empty when there is none.
 std::filesystem::path findProgram(const std::string &name);
