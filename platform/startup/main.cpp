@@ -1,6 +1,7 @@
 // The platform's start-up code: reads the executable's options and script,
 // builds the platform and calls the program's WinMain.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <windows.h>
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
         return 0;
     }
     Options options = std::get<Options>(parsed);
+    // In a host's window the program is its screen saver, whatever the line says.
+    if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";
 
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {
