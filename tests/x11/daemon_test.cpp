@@ -213,7 +213,14 @@ TEST_P(DaemonTest, OneCopyPerScreenShowsSnowAndEndsWithTheBlanking)
     }
 
     ASSERT_EQ(daemon.command("-deactivate"), 0);
-    for (const Start &s : starts) EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 1s)) << "pid " << s.pid;
+    // The daemon's helper stops each copy with SIGTERM, and says so first:
+    //   xscreensaver-gfx: 12:38:48: 1: killing pid 29796 (frima)
+    for (const Start &s : starts) {
+        const std::string killing = "killing pid " + std::to_string(s.pid) + " ";
+        ASSERT_TRUE(eventually([&] { return daemon.log().find(killing) != std::string::npos; }, 10s))
+            << daemon.log();
+        EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 1s)) << "pid " << s.pid << "\n" << daemon.log();
+    }
     EXPECT_EQ(frimaStarts(daemon.log()).size(), screens.size()) << daemon.log();
     EXPECT_FALSE(std::filesystem::exists(daemon.windowsDirectory() / "control.ini"));
 }
