@@ -11,7 +11,7 @@ constexpr long inputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | B
                              PointerMotionMask | FocusChangeMask;
 } // namespace
 
-FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, int width, int height,
+FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, const Rect &displayArea,
                                    const Rect &screenArea)
     : connection_(connection), cursors_(cursors), area_(screenArea)
 {
@@ -21,7 +21,8 @@ FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursor
     a.background_pixel = BlackPixel(d, connection.screen()); // also the strips a scale leaves over
     a.cursor = cursors.invisible();
     a.event_mask = inputEvents | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
-    window_ = XCreateWindow(d, connection.root(), 0, 0, unsigned(width), unsigned(height), 0, CopyFromParent,
+    window_ = XCreateWindow(d, connection.root(), displayArea.left, displayArea.top, unsigned(displayArea.width()),
+                            unsigned(displayArea.height()), 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
                             &a);
     XStoreName(d, window_, "frima");

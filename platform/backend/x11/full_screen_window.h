@@ -13,7 +13,8 @@ namespace platform::x11 {
 
 class FullScreenWindow {
 public:
-    FullScreenWindow(Connection &, const Cursors &, int width, int height, const Rect &screenArea);
+    // displayArea: the primary monitor, in display pixels.
+    FullScreenWindow(Connection &, const Cursors &, const Rect &displayArea, const Rect &screenArea);
     ~FullScreenWindow();
     FullScreenWindow(const FullScreenWindow &) = delete;
     FullScreenWindow &operator=(const FullScreenWindow &) = delete;
