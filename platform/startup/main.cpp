@@ -5,9 +5,9 @@
 
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/options.h"
-#include "core/runtime.h"
+#include "startup/runtime.h"
 
 using namespace platform;
 
