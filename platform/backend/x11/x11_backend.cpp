@@ -355,12 +355,12 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
 void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
 {
     if (held_.empty()) return;
-    if (!fullScreen_ || !fullScreen_->shown()) {
-        held_.clear();
-    } else if (fullScreen_->keyboardGrabbed()) {
-        out.insert(out.end(), held_.begin(), held_.end());
-        held_.clear();
-    }
+    const bool gone = !fullScreen_ || !fullScreen_->shown();
+    if (!gone && !fullScreen_->keyboardGrabbed()) return;
+    if (!gone) out.insert(out.end(), held_.begin(), held_.end());
+    // Held keys may be part of a password: no copy stays behind.
+    explicit_bzero(held_.data(), held_.size() * sizeof(InputEvent));
+    held_.clear();
 }
 
 void X11Backend::poll(std::vector<InputEvent> &out)
