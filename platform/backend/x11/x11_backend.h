@@ -65,6 +65,7 @@ private:
     void exposed(const Surface &, const XExposeEvent &);
     bool swallowWarp(const XMotionEvent &);
     void reportFocus(std::vector<InputEvent> &out);
+    void releaseHeldInput(std::vector<InputEvent> &out);
 
     std::unique_ptr<Connection> connection_;
     StopSignals signals_;
@@ -94,6 +95,9 @@ private:
         int x, y;
     };
     std::deque<Warp> warps_;
+
+    // Saver-mode input that came while the keyboard was not grabbed.
+    std::vector<InputEvent> held_;
 };
 
 } // namespace x11
