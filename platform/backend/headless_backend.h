@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "backend.h"
+#include "core/backend.h"
 #include "script.h"
 
 namespace platform {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fault_injection.h"
-#include "gdi/bitmap.h"
 #include "handles.h"
 #include "options.h"
 #include "region.h"
@@ -16,6 +15,7 @@
 namespace platform {
 
 class Backend;
+class Bitmap;
 class ResourceModule;
 class ProfileStore;
 class WindowManager;
@@ -58,5 +58,7 @@ struct Context {
 // (or by a test fixture) before any API call is made.
 Context &context();
 void installContext(Context *);
+// Forgets c if it is the installed context (when it is destroyed).
+void uninstallContext(const Context *c);
 
 } // namespace platform

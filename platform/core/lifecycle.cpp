@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "context.h"
 
 namespace platform {

@@ -10,10 +10,10 @@
 
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/options.h"
-#include "core/runtime.h"
 #include "core/secure_memory.h"
+#include "startup/runtime.h"
 
 using namespace platform;
 

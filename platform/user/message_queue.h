@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/context.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control_test_support.h"
-#include "controls/secure_text.h"
+#include "user/controls/secure_text.h"
 
 using namespace platform;
 using platform::testing::ControlBench;

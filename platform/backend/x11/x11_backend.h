@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "backend/backend.h"
 #include "connection.h"
+#include "core/backend.h"
 #include "core/options.h"
 #include "cursors.h"
 #include "desktop_windows.h"

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <span>
 
-#include "backend/backend.h"
 #include "backend/headless_backend.h"
+#include "core/backend.h"
+#include "core/tracer.h"
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
@@ -14,9 +15,8 @@
 #include "kernel/profile.h"
 #include "kernel/resource_module.h"
 #include "kernel/windows_directory.h"
-#include "tracer.h"
+#include "startup/system_classes.h"
 #include "user/message_queue.h"
-#include "user/startup_classes.h"
 #include "user/user_state.h"
 #include "user/window_manager.h"
 
