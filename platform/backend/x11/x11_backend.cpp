@@ -30,9 +30,9 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // a few moves and keys, the latest kept.
 constexpr std::size_t maxHeldInput = 64;
 
-std::string missingDisplayMessage()
+std::string missingDisplayMessage(const std::string &requested)
 {
-    std::string name = displayName({});
+    std::string name = displayName(requested);
     if (name.empty())
         return "cannot open the X display: DISPLAY is not set; use --headless to run without a display";
     return "cannot open the X display '" + name +
@@ -59,9 +59,9 @@ X11Backend::~X11Backend() = default;
 
 std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::string &error)
 {
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_unique<Connection>(options.displayName);
     if (!connection->ok()) {
-        error = missingDisplayMessage();
+        error = missingDisplayMessage(options.displayName);
         return nullptr;
     }
     auto target = hostTargetFor(options, std::getenv("XSCREENSAVER_WINDOW"));
@@ -135,6 +135,16 @@ bool X11Backend::open(BackendHost &host, std::string &)
 {
     platform_ = &host;
     return true;
+}
+
+std::string X11Backend::displayKey() const
+{
+    // Every screen of a display is one desktop: ":1.1" and ":1" are the same.
+    std::string name = DisplayString(connection_->display());
+    auto colon = name.rfind(':');
+    if (auto dot = name.find('.', colon == std::string::npos ? 0 : colon); dot != std::string::npos)
+        name.erase(dot);
+    return name;
 }
 
 uint32_t X11Backend::now()

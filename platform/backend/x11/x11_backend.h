@@ -47,6 +47,7 @@ public:
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void finish(int exitCode) override;
     int stopStatus() const override { return 0; }
+    std::string displayKey() const override;
 
     int scale() const { return scale_; }
     bool sharedMemory() const { return uploader_ && uploader_->sharedMemory(); }
