@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
 
@@ -369,7 +370,7 @@ void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
     if (!gone && !fullScreen_->keyboardGrabbed()) return;
     if (!gone) out.insert(out.end(), held_.begin(), held_.end());
     // Held keys may be part of a password: no copy stays behind.
-    explicit_bzero(held_.data(), held_.size() * sizeof(InputEvent));
+    wipe(held_.data(), held_.size() * sizeof(InputEvent));
     held_.clear();
 }
 
