@@ -79,6 +79,9 @@ public:
     virtual int finalStatus(int exitCode) const { return exitCode; }
     // Exit status to use when wait() returned false.
     virtual int stopStatus() const { return 124; }
+    // Names the display the program shows on, for the one-copy rule: copies
+    // on different displays never meet.  Empty for a virtual screen.
+    virtual std::string displayKey() const { return {}; }
 };
 
 } // namespace platform

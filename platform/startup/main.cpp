@@ -2,6 +2,7 @@
 // builds the platform and calls the program's WinMain.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
         return 0;
     }
     Options options = std::get<Options>(parsed);
+    // In a host's window the program is its screen saver, whatever the line says.
+    if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";
 
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {
