@@ -280,10 +280,13 @@ std::vector<FaultRow> rows()
              expected.set("ScreenSaver.Glimmets", "Max_Snow", "11");
              EXPECT_EQ(o.iniAfter, expected.bytes());
          }},
-        {"no rename: OK fails to write, the file keeps its bytes", {"ProfileRename"}, {"/c"}, Ini::Plain,
-         "wait 200\nclick #113\nclick #101 3 5\nclick #1\n", 1,
+        {"no rename: OK fails to write and says so, the file keeps its bytes", {"ProfileRename"}, {"/c"}, Ini::Plain,
+         "wait 200\nclick #113\nclick #101 3 5\nclick #1\nwait 200\nkey Enter\nwait 200\nkey Esc\n", 1,
          [](const Outcome &o) {
              EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_COMMAND 0001"));
+             EXPECT_EQ(o.countBefore(messageBoxShown, "S dialog2003 WM_COMMAND 0001"), 0);
+             EXPECT_TRUE(o.run.traceHas(messageBoxShown));
+             EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_COMMAND 0002")); // still open for Cancel
              EXPECT_TRUE(o.iniExists);
              EXPECT_EQ(o.iniAfter, o.iniBefore);
              EXPECT_TRUE(o.otherFiles.empty()) << o.otherFiles.front();
