@@ -46,6 +46,7 @@ struct Context {
 
     uint16_t instance = 0;         // the module instance handle
     uint16_t previousInstance = 0; // nonzero while another copy runs
+    bool hosted = false;           // a screen-saver host runs the program: nothing is written
 
     // The virtual screen every window paints into, and the part of it changed
     // since the backend last presented it.

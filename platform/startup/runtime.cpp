@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "backend/headless_backend.h"
@@ -93,9 +94,14 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         .systemClasses()
         .desktop();
 
-    rt->instanceLock = std::make_unique<InstanceLock>(windir);
     ctx.instance = programInstance;
-    ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
+    // Copies a host runs (one per screen or monitor, a preview beside the
+    // real thing) never refuse each other.
+    ctx.hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!ctx.hosted) {
+        rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
+        ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
+    }
     return rt;
 }
 
