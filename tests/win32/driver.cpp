@@ -1,16 +1,21 @@
 /* A Win32 program of the Wine tests that plays the system's part around the
  * screen saver and reports what it saw as key=value lines:
  *
- *   wine-driver preview SCR        a host window of its own runs "SCR /p HWND";
- *                                  reports the preview window's size, the
- *                                  snow pixels in the host, and whether the
- *                                  saver ended once the host was destroyed
+ *   wine-driver preview SCR FILE   a host window of its own at (100, 100),
+ *                                  160 x 120, runs "SCR /p HWND"; reports the
+ *                                  preview window, says "ready" and waits for
+ *                                  FILE to exist (the test looks at the screen
+ *                                  meanwhile), clicks into the preview, then
+ *                                  destroys the host and reports whether the
+ *                                  saver ended
  *   wine-driver dialog SCR ARGS STEP...
  *                                  runs "SCR ARGS" and plays the steps:
  *                                  "wait:CAPTION" (a window of the saver with
  *                                  that caption, which later steps act in),
  *                                  "ID" or "ID:DX,DY" (a click at the centre
  *                                  of control ID, or DX, DY from its corner),
+ *                                  "drag:ID:X1,Y1:X2,Y2" (a drag from one point
+ *                                  of control ID to another, from its corner),
  *                                  "type:TEXT" (lower-case letters and digits);
  *                                  reports the saver's exit code */
 #include <stdio.h>
@@ -59,27 +64,14 @@ long ExitCodeOf(PROCESS_INFORMATION *process, DWORD milliseconds)
     return (long)code;
 }
 
-/* Pixels of the host's client area that are not black, as its own device
- * context reads them: the preview child draws into the same surface. */
-long LitPixels(HWND host)
-{
-    RECT area;
-    GetClientRect(host, &area);
-    HDC dc = GetDC(host);
-    long lit = 0;
-    for (int y = 0; y < area.bottom; y++)
-        for (int x = 0; x < area.right; x++)
-            if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0) lit++;
-    ReleaseDC(host, dc);
-    return lit;
-}
+void ClickAt(int x, int y);
 
-int Preview(const char *saver)
+int Preview(const char *saver, const char *releaseFile)
 {
     WNDCLASS wc = {};
     wc.lpfnWndProc = DefWindowProc;
     wc.hInstance = GetModuleHandle(nullptr);
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
     wc.lpszClassName = "PreviewHost";
     RegisterClass(&wc);
     HWND host = CreateWindowEx(0, "PreviewHost", "Preview host", WS_POPUP | WS_VISIBLE, 100, 100, hostWidth,
@@ -89,16 +81,17 @@ int Preview(const char *saver)
     PROCESS_INFORMATION process;
     if (!host || !Start(saver, arguments, &process)) return 2;
 
-    PumpFor(3000);
+    PumpFor(2000);
     HWND preview = GetWindow(host, GW_CHILD);
     RECT area = {};
     if (preview) GetWindowRect(preview, &area);
     printf("preview=%d\n", preview != nullptr);
-    printf("preview_size=%ldx%ld\n", area.right - area.left, area.bottom - area.top);
-    printf("preview_enabled=%d\n", preview ? IsWindowEnabled(preview) : -1);
-    printf("lit=%ld\n", LitPixels(host));
-    printf("running=%d\n", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
+    printf("preview_rect=%ld,%ld,%ldx%ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+    printf("ready\n");
+    while (GetFileAttributes(releaseFile) == INVALID_FILE_ATTRIBUTES) PumpFor(50);
 
+    ClickAt(100 + hostWidth / 2, 100 + hostHeight / 2);
+    printf("running_after_click=%d\n", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
     DestroyWindow(host);
     printf("exit=%ld\n", ExitCodeOf(&process, 5000));
     return 0;
@@ -129,6 +122,20 @@ void ClickAt(int x, int y)
     PumpFor(300);
 }
 
+void DragFromTo(int x1, int y1, int x2, int y2)
+{
+    SetCursorPos(x1, y1);
+    PumpFor(50);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpFor(100);
+    for (int i = 1; i <= 8; i++) {
+        SetCursorPos(x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
+        PumpFor(50);
+    }
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpFor(300);
+}
+
 void Type(const char *text)
 {
     for (; *text; text++) {
@@ -153,6 +160,15 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             if (!dialog) break;
         } else if (strncmp(step, "type:", 5) == 0) {
             Type(step + 5);
+        } else if (strncmp(step, "drag:", 5) == 0) {
+            int id = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            sscanf(step + 5, "%d:%d,%d:%d,%d", &id, &x1, &y1, &x2, &y2);
+            HWND control = dialog ? GetDlgItem(dialog, id) : nullptr;
+            printf("control %d=%d\n", id, control != nullptr);
+            if (!control) break;
+            RECT r;
+            GetWindowRect(control, &r);
+            DragFromTo(r.left + x1, r.top + y1, r.left + x2, r.top + y2);
         } else {
             int id = 0, dx = -1, dy = -1;
             sscanf(step, "%d:%d,%d", &id, &dx, &dy);
@@ -174,8 +190,8 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc == 3 && strcmp(argv[1], "preview") == 0) return Preview(argv[2]);
+    if (argc == 4 && strcmp(argv[1], "preview") == 0) return Preview(argv[2], argv[3]);
     if (argc >= 4 && strcmp(argv[1], "dialog") == 0) return Dialog(argv[2], argv[3], argc - 4, argv + 4);
-    fprintf(stderr, "usage: wine-driver preview SCR | dialog SCR ARGS STEP...\n");
+    fprintf(stderr, "usage: wine-driver preview SCR FILE | dialog SCR ARGS STEP...\n");
     return 2;
 }
