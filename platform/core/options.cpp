@@ -281,7 +281,10 @@ std::string usageText()
            "Exit status:\n"
            "  the program's own (WinMain's result) when it ends by itself\n"
            "  124  when --for stopped it\n"
-           "  2    for a bad option or script line, or when the platform cannot start\n";
+           "  2    for a bad option or script line (a click on a control that is not\n"
+           "       there included, after the lines before it ran), an --input that is not\n"
+           "       a readable regular file, a snapshot that could not be written (after\n"
+           "       the run), or when the platform cannot start\n";
 }
 
 } // namespace platform

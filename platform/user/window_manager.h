@@ -34,6 +34,7 @@ public:
     LRESULT send(HWND, UINT, WPARAM, LPARAM);
     LRESULT dispatch(const MSG &);
     LRESULT callProc(WNDPROC proc, char how, HWND, UINT, WPARAM, LPARAM);
+    bool concernsPasswordField(HWND, UINT, LPARAM) const;
     std::string traceName(HWND) const;
 
     // Geometry, in screen coordinates

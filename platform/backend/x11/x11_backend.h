@@ -72,6 +72,7 @@ private:
     // movement there is a movement.
     Point saverPointer(::Window root, int xRoot, int yRoot, Point onPrimary) const;
     void reportFocus(std::vector<InputEvent> &out);
+    void releaseHeldInput(std::vector<InputEvent> &out);
 
     std::unique_ptr<Connection> connection_;
     StopSignals signals_;
@@ -107,6 +108,9 @@ private:
         int x, y;
     };
     std::deque<Warp> warps_;
+
+    // Saver-mode input that came while the keyboard was not grabbed.
+    std::vector<InputEvent> held_;
 };
 
 } // namespace x11
