@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/update_rects.h"
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
@@ -30,6 +31,9 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // Input kept while the saver window waits for the keyboard grab: enough for
 // a few moves and keys, the latest kept.
 constexpr std::size_t maxHeldInput = 64;
+
+// What one image request costs the server, in display pixels it could copy instead.
+constexpr long requestPixels = 1024;
 
 std::string missingDisplayMessage(const std::string &requested)
 {
@@ -179,13 +183,15 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
     const bool whole = changed.area() == long(width_) * height_;
+    const std::vector<Rect> rects = updateRects(changed, requestPixels / (long(scale_) * scale_));
     for (const Surface &s : shown)
-        for (const Rect &r : changed.rects()) {
+        for (const Rect &r : rects) {
             Rect part = r.intersect(s.area);
             if (part.empty()) continue;
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
+    uploader_->finish();
     if (whole) {
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
@@ -202,6 +208,7 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uint64_t before = stats_.imageBytes;
     uploader_->show(s.window, platform_->screen(), part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
+    uploader_->finish();
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 

@@ -11,32 +11,9 @@
 
 namespace e2e {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "frima-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string readFile(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::filesystem::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using support::readFile;
+using support::TempDir;
+using support::writeFile;
 
 bool RunResult::traceHas(const std::string &fragment) const
 {
@@ -64,7 +41,8 @@ RunResult FrimaRun::run() const
     TempDir scratch;
     std::filesystem::path dir = windir.empty() ? scratch / "windows" : windir;
     std::filesystem::create_directories(dir);
-    std::vector<std::string> argv{FRIMA_EXE, "--headless", "--windir", dir.string()};
+    std::vector<std::string> argv{executable.empty() ? std::string(FRIMA_EXE) : executable.string(), "--headless",
+                                  "--windir", dir.string()};
     if (trace) {
         argv.push_back("--trace");
         argv.push_back((scratch / "trace.txt").string());
