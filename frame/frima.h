@@ -4,6 +4,9 @@
 #define FRIMA_H
 
 #include <windows.h>
+#ifdef _WIN32
+#include "win32/port.h"
+#endif
 
 /* Resource ids */
 #define IDI_SAVER 100
@@ -58,13 +61,13 @@ void LoadSaverStrings(void);
 WORD ReadFlakeCount(void);
 int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
 BOOL PrepareConfigureDialog(HINSTANCE instance);
-BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Password protection */
 extern char saverName[40];
 BOOL ConfirmSaverClose(HWND window);
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

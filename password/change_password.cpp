@@ -116,7 +116,7 @@ static BOOL AcceptChange(HWND hDlg)
     return accepted;
 }
 
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     if (helpMessage && message == helpMessage) {
@@ -129,7 +129,7 @@ BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM l
         return FALSE;
 
     case WM_COMMAND:
-        switch (wParam) {
+        switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case ID_HELP:
             RequestHelp(hDlg);
             return FALSE;

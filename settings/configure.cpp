@@ -93,19 +93,20 @@ static void RunChangePassword(HWND dialog)
     FreeProcInstance(thunk);
 }
 
-BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    (void)lParam;
     switch (message) {
     case WM_INITDIALOG:
         InitConfigureDialog(dialog);
         return TRUE;
 
     case WM_HSCROLL:
-        ScrollFlakeCount(dialog, (WORD)wParam, LOWORD(lParam));
+        ScrollFlakeCount(dialog, GET_WM_HSCROLL_CODE(wParam, lParam), GET_WM_HSCROLL_POS(wParam, lParam));
         return TRUE;
 
     case WM_COMMAND:
-        switch (wParam) {
+        switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case ID_PROTECTED:
             passwordProtected ^= 1;
             CheckDlgButton(dialog, ID_PROTECTED, passwordProtected);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 
 using namespace resource_test;
 

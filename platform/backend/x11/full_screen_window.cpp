@@ -129,7 +129,10 @@ bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
         return true;
     }
     case VisibilityNotify:
-        if (shown_ && e.xvisibility.state != VisibilityUnobscured) raises_.covered(now);
+        if (shown_ && e.xvisibility.state != VisibilityUnobscured) {
+            raises_.covered(now);
+            if (raises_.msUntilRaise(now) == 0) raise(now);
+        }
         return true;
     case FocusOut:
         // Focus moving for a grab that is not ours: the keyboard is another's now.

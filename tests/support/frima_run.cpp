@@ -11,32 +11,9 @@
 
 namespace e2e {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "frima-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string readFile(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::filesystem::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using support::readFile;
+using support::TempDir;
+using support::writeFile;
 
 bool RunResult::traceHas(const std::string &fragment) const
 {
@@ -66,7 +43,8 @@ RunResult FrimaRun::run() const
     std::filesystem::create_directories(dir);
     if (!prefix.empty()) std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
     std::vector<std::string> argv = prefix;
-    argv.insert(argv.end(), {FRIMA_EXE, "--headless", "--windir", dir.string()});
+    argv.insert(argv.end(), {executable.empty() ? std::string(FRIMA_EXE) : executable.string(), "--headless",
+                             "--windir", dir.string()});
     if (trace) {
         argv.push_back("--trace");
         argv.push_back((scratch / "trace.txt").string());

@@ -6,20 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct RunResult {
     int status = -1; // exit status; 128 + signal when killed
@@ -31,6 +20,7 @@ struct RunResult {
 };
 
 struct FrimaRun {
+    std::filesystem::path executable;   // defaults to the frima of this build
     std::vector<std::string> options;   // before the saver's command line
     std::vector<std::string> saverArgs; // after "--"
     std::string script;                 // event script text; none when empty
@@ -43,9 +33,6 @@ struct FrimaRun {
 
     RunResult run() const;
 };
-
-std::string readFile(const std::filesystem::path &);
-void writeFile(const std::filesystem::path &, const std::string &);
 
 // Lines of the trace that contain fragment, in order.
 std::vector<std::string> grep(const std::vector<std::string> &lines, const std::string &fragment);
