@@ -70,8 +70,8 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::TempDir dir;
-        if (!c.ini.empty()) e2e::writeFile(dir / "control.ini", c.ini);
+        support::TempDir dir;
+        if (!c.ini.empty()) support::writeFile(dir / "control.ini", c.ini);
         FrimaRun r;
         r.windir = dir.path();
         r.options = {"--for", "5000"};
@@ -80,7 +80,7 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
         const fs::path core = dir / "frima.core";
         const RunResult run = runAndDump(r, core);
         ASSERT_TRUE(fs::exists(core)) << "no core was written:\n" << run.out << run.err;
-        const std::string memory = e2e::readFile(core);
+        const std::string memory = support::readFile(core);
         EXPECT_GT(memory.size(), 100000u);
         // The core holds the process's data: the settings folder it was given is there.
         EXPECT_NE(memory.find(dir.path().string()), std::string::npos);
@@ -114,8 +114,8 @@ TEST(PasswordHygiene, TraceTellsNothingOfThePasswordsLength)
     std::vector<std::string> traces[2];
     const std::string typed[2] = {"ab", "abcdefghijklmnopqrst"};
     for (int i = 0; i < 2; ++i) {
-        e2e::TempDir dir;
-        e2e::writeFile(dir / "control.ini", "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
+        support::TempDir dir;
+        support::writeFile(dir / "control.ini", "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
         FrimaRun r;
         r.windir = dir.path();
         r.options = {"--for", "3000"};

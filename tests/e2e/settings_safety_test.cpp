@@ -76,7 +76,7 @@ TEST_P(SettingsGate, ProtectionHoldsWhateverTheFileLooksLike)
         const std::string reason = cannotRunAsUser();
         if (!reason.empty()) GTEST_SKIP() << reason;
     }
-    e2e::TempDir dir;
+    support::TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
     FrimaRun r;
     r.windir = dir.path();
@@ -86,7 +86,7 @@ TEST_P(SettingsGate, ProtectionHoldsWhateverTheFileLooksLike)
     if (c.iniIsDirectory) {
         fs::create_directory(dir / "control.ini");
     } else {
-        e2e::writeFile(dir / "control.ini", c.ini);
+        support::writeFile(dir / "control.ini", c.ini);
         ::chmod((dir / "control.ini").c_str(), 0600);
     }
     if (c.readableOnlyByRoot) r.prefix = asUser();
@@ -103,7 +103,7 @@ TEST_P(SettingsGate, ProtectionHoldsWhateverTheFileLooksLike)
         EXPECT_NE(run.err.find(c.stderrLine), std::string::npos) << run.err;
     }
     if (!c.iniIsDirectory) {
-        EXPECT_EQ(e2e::readFile(dir / "control.ini"), c.ini) << "the saver changed control.ini";
+        EXPECT_EQ(support::readFile(dir / "control.ini"), c.ini) << "the saver changed control.ini";
     }
 }
 
@@ -138,14 +138,14 @@ TEST(SettingsRewrite, ConfigureOkKeepsTheFilesForm)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::TempDir dir;
-        e2e::writeFile(dir / "control.ini", c.before);
+        support::TempDir dir;
+        support::writeFile(dir / "control.ini", c.before);
         FrimaRun r;
         r.windir = dir.path();
         r.saverArgs = {"/c"};
         r.script = "wait 200\nclick #113\nclick #1\n";
         EXPECT_EQ(r.run().status, 1);
-        EXPECT_EQ(e2e::readFile(dir / "control.ini"), c.after);
+        EXPECT_EQ(support::readFile(dir / "control.ini"), c.after);
     }
 }
 
@@ -153,10 +153,10 @@ TEST(SettingsRewrite, ConfigureOkKeepsTheFilesForm)
 // shared file gets the change; root rewriting a user's file leaves it the user's.
 TEST(SettingsRewrite, LinkOwnerAndModeKept)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     const fs::path shared = dir / "shared";
     fs::create_directory(shared);
-    e2e::writeFile(shared / "control.ini", "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\n");
+    support::writeFile(shared / "control.ini", "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\n");
     ::chmod((shared / "control.ini").c_str(), 0640);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -172,7 +172,7 @@ TEST(SettingsRewrite, LinkOwnerAndModeKept)
     r.script = "wait 200\nclick #113\nclick #1\n";
     EXPECT_EQ(r.run().status, 1);
     EXPECT_TRUE(fs::is_symlink(windows / "control.ini"));
-    EXPECT_EQ(e2e::readFile(shared / "control.ini"), "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=30\r\n");
+    EXPECT_EQ(support::readFile(shared / "control.ini"), "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=30\r\n");
     struct stat st;
     ASSERT_EQ(::stat((shared / "control.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -190,7 +190,7 @@ TEST(SettingsRewrite, LinkOwnerAndModeKept)
 // Runs that cannot do what they were asked end with 2 and a line that says why.
 TEST(ExitStatus, TwoWhenTheRunCannotDoWhatItWasAsked)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     fs::create_directory(dir / "adirectory");
     const std::string noSuchFolder = (dir / "missing" / "shot.png").string();
     struct Case {
