@@ -15,7 +15,7 @@
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "gdi/icon.h"
-#include "kernel/resource_images.h"
+#include "gdi/resource_images.h"
 #include "kernel/resource_module.h"
 #include "user/dialog_template.h"
 

@@ -55,11 +55,14 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE instance)
     char stored[21];
     FARPROC thunk;
     BOOL right;
+    int storedLength;
 
     GetDlgItemText(hDlg, ID_PROMPT_PASSWORD, typed, sizeof typed);
-    GetPrivateProfileString(sharedSectionName, passwordKeyName, "", stored, sizeof stored, iniFileName);
+    storedLength = GetPrivateProfileString(sharedSectionName, passwordKeyName, "", stored, sizeof stored,
+                                           iniFileName);
     EncodePassword(typed);
-    right = lstrcmpi(stored, typed) == 0;
+    /* Settings that cannot be read let no password through. */
+    right = storedLength >= 0 && lstrcmpi(stored, typed) == 0;
     ClearPassword(typed, sizeof typed);
     ClearPassword(stored, sizeof stored);
     if (right) {

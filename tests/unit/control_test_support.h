@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
 #include "backend/png_writer.h"
+#include "core/backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
+#include "startup/system_classes.h"
 #include "user/message_queue.h"
-#include "user/startup_classes.h"
 #include "user/user_state.h"
 #include "user/window_manager.h"
 

@@ -15,16 +15,16 @@
 
 #include "backend/png_writer.h"
 #include "core/context.h"
-#include "core/runtime.h"
 #include "gdi/bitmap.h"
-#include "user/dialog_manager.h"
-#include "user/help/help_file.h"
-#include "user/help/help_layout.h"
-#include "user/help/help_window.h"
-#include "user/help/win_help.h"
 #include "kernel/profile.h"
+#include "startup/runtime.h"
+#include "user/dialog_manager.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
+#include "winhelp/help_file.h"
+#include "winhelp/help_layout.h"
+#include "winhelp/help_window.h"
+#include "winhelp/win_help.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

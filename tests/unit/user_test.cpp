@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "gdi/gdi_state.h"

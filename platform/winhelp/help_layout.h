@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "user/help/help_file.h"
+#include "winhelp/help_file.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "control_common.h"
 #include "core/context.h"
 #include "menu_window.h"
+#include "user/controls/control_common.h"
 #include "user/frame_metrics.h"
 
 namespace platform::controls {

@@ -258,6 +258,7 @@ LRESULT Edit::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0 || !lParam) return 0;
         const std::size_t n = std::min<std::size_t>(text.size(), std::size_t(wParam) - 1);
         char *out = reinterpret_cast<char *>(lParam);
+        if (mask) lockPages(out, n + 1); // the caller's copy of a password stays out of swap too
         if (n) std::memcpy(out, text.view().data(), n); // an empty text may have no buffer at all
         out[n] = 0;
         return LRESULT(n);

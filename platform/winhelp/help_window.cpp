@@ -1,4 +1,4 @@
-#include "user/help/help_window.h"
+#include "winhelp/help_window.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 
 #include "gdi/font.h"
 #include "kernel/ansi.h"
-#include "user/help/help_layout.h"
 #include "user/window_manager.h"
+#include "winhelp/help_layout.h"
 
 namespace platform {
 

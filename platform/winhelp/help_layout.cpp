@@ -1,4 +1,4 @@
-#include "user/help/help_layout.h"
+#include "winhelp/help_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "user/help/help_file.h"
+#include "winhelp/help_file.h"
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
-#include "backend/backend.h"
 #include "backend/headless_backend.h"
+#include "core/backend.h"
+#include "core/tracer.h"
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
@@ -14,9 +16,8 @@
 #include "kernel/profile.h"
 #include "kernel/resource_module.h"
 #include "kernel/windows_directory.h"
-#include "tracer.h"
+#include "startup/system_classes.h"
 #include "user/message_queue.h"
-#include "user/startup_classes.h"
 #include "user/user_state.h"
 #include "user/window_manager.h"
 
@@ -103,9 +104,14 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     registerSystemClasses();
     ctx.windows->exposeScreenArea(Rect{0, 0, ctx.screen->width(), ctx.screen->height()});
 
-    rt->instanceLock = std::make_unique<InstanceLock>(windir);
     ctx.instance = programInstance;
-    ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
+    // Copies a host runs (one per screen or monitor, a preview beside the
+    // real thing) never refuse each other.
+    ctx.hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!ctx.hosted) {
+        rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
+        ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
+    }
     return rt;
 }
 

@@ -5,21 +5,20 @@
 
 namespace platform::controls {
 
-void wipe(void *memory, std::size_t bytes)
+SecureText::~SecureText()
 {
-    volatile unsigned char *p = static_cast<unsigned char *>(memory);
-    while (bytes--) *p++ = 0;
+    releaseSecret(data_, capacity_);
 }
 
 void SecureText::reserve(std::size_t capacity)
 {
     if (capacity <= capacity_) return;
-    capacity = std::max({capacity, capacity_ * 2, std::size_t(32)});
-    auto bigger = std::make_unique<char[]>(capacity);
-    if (size_) std::memcpy(bigger.get(), data_.get(), size_);
-    if (data_) wipe(data_.get(), capacity_);
-    data_ = std::move(bigger);
-    capacity_ = capacity;
+    std::size_t granted = 0;
+    char *bigger = static_cast<char *>(allocateSecret(std::max(capacity, capacity_ * 2), granted));
+    if (size_) std::memcpy(bigger, data_, size_);
+    releaseSecret(data_, capacity_);
+    data_ = bigger;
+    capacity_ = granted;
 }
 
 void SecureText::assign(std::string_view s)
@@ -33,8 +32,8 @@ void SecureText::insert(std::size_t at, std::string_view s)
     if (s.empty()) return; // nothing to move, and the buffer may not exist yet
     at = std::min(at, size_);
     reserve(size_ + s.size());
-    std::memmove(data_.get() + at + s.size(), data_.get() + at, size_ - at);
-    std::memcpy(data_.get() + at, s.data(), s.size());
+    std::memmove(data_ + at + s.size(), data_ + at, size_ - at);
+    std::memcpy(data_ + at, s.data(), s.size());
     size_ += s.size();
 }
 
@@ -42,14 +41,14 @@ void SecureText::erase(std::size_t at, std::size_t count)
 {
     if (at >= size_) return;
     count = std::min(count, size_ - at);
-    std::memmove(data_.get() + at, data_.get() + at + count, size_ - at - count);
+    std::memmove(data_ + at, data_ + at + count, size_ - at - count);
     size_ -= count;
-    wipe(data_.get() + size_, count);
+    wipe(data_ + size_, count);
 }
 
 void SecureText::clear()
 {
-    if (data_) wipe(data_.get(), capacity_);
+    if (data_) wipe(data_, capacity_);
     size_ = 0;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "byte_reader.h"
+#include "kernel/byte_reader.h"
 
 namespace platform {
 

@@ -74,8 +74,14 @@ public:
 
     // The program is ending with this status; write snapshots and the like.
     virtual void finish(int exitCode) { (void)exitCode; }
+    // The status the process ends with once finish() has run: the program's,
+    // or 2 when output the run was asked for could not be written.
+    virtual int finalStatus(int exitCode) const { return exitCode; }
     // Exit status to use when wait() returned false.
     virtual int stopStatus() const { return 124; }
+    // Names the display the program shows on, for the one-copy rule: copies
+    // on different displays never meet.  Empty for a virtual screen.
+    virtual std::string displayKey() const { return {}; }
 };
 
 } // namespace platform

@@ -1,9 +1,9 @@
-#include "startup_classes.h"
+#include "system_classes.h"
 
-#include "dialog_manager.h"
-#include "help/help_window.h"
+#include "user/dialog_class.h"
+#include "winhelp/help_window.h"
 
-#include "controls/controls.h"
+#include "user/controls/controls.h"
 
 namespace platform {
 

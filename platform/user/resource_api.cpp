@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/context.h"
-#include "kernel/resource_images.h"
+#include "gdi/resource_images.h"
 #include "kernel/resource_module.h"
 
 namespace platform {

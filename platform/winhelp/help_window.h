@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "user/help/help_file.h"
+#include "winhelp/help_file.h"
 
 namespace platform {
 

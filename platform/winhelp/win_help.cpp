@@ -8,9 +8,9 @@
 
 #include "core/context.h"
 #include "kernel/profile.h"
-#include "user/help/help_file.h"
-#include "user/help/help_window.h"
-#include "user/help/win_help.h"
+#include "winhelp/help_file.h"
+#include "winhelp/help_window.h"
+#include "winhelp/win_help.h"
 
 namespace fs = std::filesystem;
 

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <string>
 
-#include "control_common.h"
 #include "core/context.h"
+#include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "kernel/ansi.h"
 #include "menu_window.h"
+#include "user/controls/control_common.h"
 #include "user/frame_metrics.h"
 
 namespace platform::controls {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "backend/script.h"
-#include "context.h"
-#include "options.h"
+#include "core/context.h"
+#include "core/options.h"
 
 namespace platform {
 

@@ -1,25 +1,27 @@
 // The text of an edit control.  It may be a password, so no copy of it is
-// left behind: storage that is given up (on growth, on shrinking, on
+// left behind: it lives in pages of its own, locked out of swap and left out
+// of core dumps, and storage that is given up (on growth, on shrinking, on
 // replacement, at the end) is overwritten with zeros first.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
+
+#include "core/secure_memory.h"
 
 namespace platform::controls {
 
 class SecureText {
 public:
     SecureText() = default;
-    ~SecureText() { clear(); }
+    ~SecureText();
     SecureText(const SecureText &) = delete;
     SecureText &operator=(const SecureText &) = delete;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     char operator[](std::size_t i) const { return data_[i]; }
-    std::string_view view() const { return {data_.get(), size_}; }
+    std::string_view view() const { return {data_, size_}; }
 
     void assign(std::string_view);
     void insert(std::size_t at, std::string_view);
@@ -29,12 +31,9 @@ public:
 private:
     void reserve(std::size_t capacity);
 
-    std::unique_ptr<char[]> data_;
+    char *data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
-
-// Overwrites memory in a way the compiler may not leave out.
-void wipe(void *memory, std::size_t bytes);
 
 } // namespace platform::controls

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "control_common.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
-#include "menu.h"
+#include "user/controls/control_common.h"
+#include "user/menus/menu.h"
 
 namespace platform::controls {
 

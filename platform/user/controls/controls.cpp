@@ -1,9 +1,9 @@
 #include "controls.h"
 
 #include "controls_internal.h"
-#include "menu.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
+#include "user/menus/menu.h"
 
 namespace platform {
 
