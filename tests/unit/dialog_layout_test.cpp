@@ -7,7 +7,7 @@
 #include <string>
 
 #include "control_test_support.h"
-#include "controls/controls.h"
+#include "user/controls/controls.h"
 #include "resource_test_support.h"
 #include "user/dialog_template.h"
 
