@@ -22,6 +22,8 @@
 #include "core/context.h"
 #include "kernel/profile.h"
 #include "kernel/windows_directory.h"
+#include "startup/platform_builder.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::ProfileStore;
@@ -29,27 +31,7 @@ using platform::ini::IniText;
 
 namespace {
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/frima-profile-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempDir;
 
 std::string readBytes(const fs::path &p)
 {
@@ -821,8 +803,7 @@ protected:
 
     void SetUp() override
     {
-        ctx.profiles = std::make_unique<ProfileStore>(dir);
-        platform::installContext(&ctx);
+        platform::PlatformBuilder(ctx).profiles(dir);
     }
     void TearDown() override { platform::installContext(nullptr); }
 };
