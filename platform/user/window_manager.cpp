@@ -8,6 +8,7 @@
 #include "core/tracer.h"
 #include "frame_metrics.h"
 #include "gdi/bitmap.h"
+#include "kernel/ansi.h"
 #include "message_queue.h"
 
 namespace platform {
@@ -16,16 +17,7 @@ namespace {
 
 bool sameName(const std::string &a, LPCSTR b)
 {
-    if (!b) return false;
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
+    return b && ansiEqualNoCase(a, b);
 }
 
 std::string classNameArgument(LPCSTR name)
