@@ -4,6 +4,9 @@
 #define FRIMA_H
 
 #include <windows.h>
+#ifdef _WIN32
+#include "win32/port.h"
+#endif
 
 /* Resource ids */
 #define IDI_SAVER 100
@@ -17,6 +20,8 @@
 #define IDS_APP_NAME 1007
 #define IDS_NO_HELP_MEMORY 1008
 #define IDS_HELP_FILE 1009
+#define IDS_SETTINGS_NOT_SAVED 1010
+#define IDS_PASSWORD_NOT_SAVED 1011
 #define DLG_CHANGE_PASSWORD 2000
 #define DLG_GET_PASSWORD 2001
 #define DLG_INVALID_PASSWORD 2002

@@ -14,6 +14,8 @@ extern char changeCaption[30];
 extern char wrongOldText[255];
 extern char noHelpMemoryText[255];
 extern char helpFileName[13];
+extern char settingsNotSavedText[255];
+extern char passwordNotSavedText[255];
 extern WORD flakeCount;
 extern WORD passwordProtected;
 extern char numberText[26];
@@ -22,6 +24,6 @@ void LoadSaverStrings(void);
 WORD ReadFlakeCount(void);
 int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
 BOOL PrepareConfigureDialog(HINSTANCE instance);
-BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

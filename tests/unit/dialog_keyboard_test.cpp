@@ -83,7 +83,7 @@ std::vector<InputEvent> keystrokes(const std::string &key)
 
 std::vector<WORD> *commands = nullptr;
 
-BOOL CALLBACK recordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK recordingDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && HIWORD(lParam) == BN_CLICKED && commands) commands->push_back(LOWORD(wParam));
     return message == WM_INITDIALOG || message == WM_COMMAND;

@@ -864,7 +864,7 @@ TEST_F(WinHelpTest, StaysUsableBesideAModalDialog)
     ASSERT_TRUE(RegisterClass(&wc));
     HWND owner = CreateWindowEx(0, "HelpTestOwner", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
     ASSERT_NE(owner, 0);
-    auto proc = [](HWND d, UINT m, WPARAM w, LPARAM) -> BOOL {
+    auto proc = [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
         if (m == WM_INITDIALOG) {
             PostMessage(d, WM_USER + 7, 1, 0);
             return TRUE;
