@@ -22,7 +22,7 @@ void inspectDialog(int id, HWND owner, const std::function<void(HWND)> &look)
 {
     static const std::function<void(HWND)> *current = nullptr;
     current = &look;
-    const DLGPROC proc = [](HWND d, UINT message, WPARAM, LPARAM) -> BOOL {
+    const DLGPROC proc = [](HWND d, UINT message, WPARAM, LPARAM) -> INT_PTR {
         if (message != WM_INITDIALOG) return FALSE;
         (*current)(d);
         EndDialog(d, 1);
