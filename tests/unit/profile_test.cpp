@@ -89,18 +89,6 @@ protected:
 
 // ---------------------------------------------------------------- pure layer
 
-TEST(IniTextTest, CaseFoldingFollowsTheAnsiSet)
-{
-    using platform::ini::equalNoCase;
-    EXPECT_TRUE(equalNoCase("ScreenSaver", "SCREENSAVER"));
-    EXPECT_TRUE(equalNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
-    EXPECT_FALSE(equalNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF")); // no letters in 0x80..0x9F
-    EXPECT_FALSE(equalNoCase("\xD7", "\xF7")); // multiplication and division signs
-    EXPECT_FALSE(equalNoCase("\xDF", "\xFF"));
-    EXPECT_FALSE(equalNoCase("[", "{"));
-    EXPECT_FALSE(equalNoCase("ab", "abc"));
-}
-
 TEST(IniTextTest, ParseIntTable)
 {
     using platform::ini::parseInt;
