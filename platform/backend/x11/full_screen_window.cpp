@@ -69,6 +69,10 @@ void FullScreenWindow::setCursorVisible(bool visible)
 void FullScreenWindow::restore(uint32_t now)
 {
     Display *d = connection_.display();
+    // Another client may have handed the window to the window manager for its next mapping.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    XChangeWindowAttributes(d, window_, CWOverrideRedirect, &a);
     XMapRaised(d, window_);
     raises_.raised(now);
     // Without a window manager in between the window is viewable at once.
