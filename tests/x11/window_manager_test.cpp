@@ -1,4 +1,4 @@
-// The configuration dialog under a real window manager (openbox): closed
+// The configuration dialog under real window managers (openbox, icewm): closed
 // from the window manager, focus taken away and given back with Alt+Tab,
 // stacked with an unrelated window, and typed into with a dead key.
 #include <gtest/gtest.h>
@@ -82,18 +82,32 @@ int stackPosition(Display *d, Window top)
     return at;
 }
 
-class OpenboxTest : public ::testing::Test {
+// The window managers, each run as it comes, with Alt+Tab and Alt+F4.
+struct Manager {
+    const char *program;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const Manager &m, std::ostream *os)
+{
+    *os << m.program;
+}
+
+class WindowManagerTest : public ::testing::TestWithParam<Manager> {
 protected:
     void SetUp() override
     {
-        if (!XvfbServer::available() || findProgram("openbox").empty() || findProgram("xdotool").empty())
-            GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+        const Manager &m = GetParam();
+        if (!XvfbServer::available() || findProgram(m.program).empty() || findProgram("xdotool").empty())
+            GTEST_SKIP() << "Xvfb, " << m.program << " or xdotool is not installed";
         server_ = std::make_unique<XvfbServer>(1024, 768);
         if (!server_->ok()) GTEST_SKIP() << server_->failure();
-        // Its own home: the stock configuration, with Alt+Tab and Alt+F4.
+        // Its own home: the stock configuration.
         std::filesystem::create_directories(wmDir_ / "home");
+        std::vector<std::string> argv{findProgram(m.program).string()};
+        argv.insert(argv.end(), m.options.begin(), m.options.end());
         wm_ = std::make_unique<Child>(
-            std::vector<std::string>{findProgram("openbox").string(), "--sm-disable"},
+            argv,
             std::vector<std::string>{"DISPLAY=" + server_->name(), "HOME=" + (wmDir_ / "home").string(),
                                      "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"},
             wmDir_.path());
@@ -110,7 +124,7 @@ protected:
                 return count == 1;
             },
             10s))
-            << "openbox did not start";
+            << m.program << " did not start";
         // It says so before it manages windows, and a window mapped in between
         // stays unmanaged: probe until one gets a frame.
         ASSERT_TRUE(eventually(
@@ -125,7 +139,7 @@ protected:
                 return framed;
             },
             10s))
-            << "openbox manages no windows: " << wm_->stderrText();
+            << m.program << " manages no windows: " << wm_->stderrText();
     }
 
     Display *display() { return server_->display(); }
@@ -161,11 +175,11 @@ protected:
 
 } // namespace
 
-TEST_F(OpenboxTest, WindowManagersCloseCancelsTheDialog)
+TEST_P(WindowManagerTest, WindowManagersCloseCancelsTheDialog)
 {
     struct Case {
         const char *name;
-        std::vector<std::string> command; // {} : Alt+F4, which openbox takes for itself
+        std::vector<std::string> command; // {} : Alt+F4, which the window manager takes for itself
     } cases[] = {{"wmctrl -c", {"wmctrl", "-c", "Configure Glimmet"}}, {"Alt+F4", {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,25 +219,33 @@ TEST_F(OpenboxTest, WindowManagersCloseCancelsTheDialog)
     }
 }
 
-TEST_F(OpenboxTest, AfterAltTabEscStillCancels)
+TEST_P(WindowManagerTest, AfterAltTabEscStillCancels)
 {
     TempDir dir;
     writeControlIni(dir, protectedIni);
     TestWindow other(display(), 600, 400, 200, 150, 0x00AA00, 0);
     auto frima = startFrima(*server_, dir, {"/c"});
-    ASSERT_NE(waitForDialog("Configure Glimmet"), 0u) << frima->stderrText();
-    std::this_thread::sleep_for(300ms);
+    const Window dialog = waitForDialog("Configure Glimmet");
+    ASSERT_NE(dialog, 0u) << frima->stderrText();
+    auto focusedIn = [&](Window w) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display(), &focus, &revert);
+        return focus > PointerRoot && topOf(display(), focus) == topOf(display(), w);
+    };
+    ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s));
     // Away to the other window and back; Alt goes up while the dialog is away.
     xdotool({"key", "alt+Tab"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return focusedIn(other.id()); }, 5s)) << "Alt+Tab did not switch";
     xdotool({"key", "alt+Tab"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s)) << "Alt+Tab did not switch back";
+    std::this_thread::sleep_for(200ms);
     xdotool({"key", "Escape"});
     EXPECT_EQ(frima->waitFor(5s), 1) << "Esc did not cancel: Alt still held for the dialog?";
     EXPECT_EQ(readControlIni(dir), protectedIni);
 }
 
-TEST_F(OpenboxTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
+TEST_P(WindowManagerTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
 {
     TempDir dir;
     TestWindow unrelated(display(), 100, 100, 600, 500, 0xAA0000, 0);
@@ -255,7 +277,7 @@ TEST_F(OpenboxTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
 }
 
 // The stored form tells what was typed: a dead key then e gives what typing é does.
-TEST_F(OpenboxTest, DeadKeyTypesTheAccentedLetter)
+TEST_P(WindowManagerTest, DeadKeyTypesTheAccentedLetter)
 {
     auto storedAfterTyping = [&](const std::vector<std::string> &keys) {
         TempDir dir;
@@ -283,3 +305,7 @@ TEST_F(OpenboxTest, DeadKeyTypesTheAccentedLetter)
     EXPECT_EQ(dead, direct);
     EXPECT_NE(plain, direct);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
+                         ::testing::Values(Manager{"openbox", {"--sm-disable"}}, Manager{"icewm", {}}),
+                         [](const auto &info) { return std::string(info.param.program); });
