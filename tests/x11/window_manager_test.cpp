@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstring>
@@ -150,6 +151,14 @@ protected:
         ASSERT_EQ(runCommand(args, {"DISPLAY=" + server_->name()}), 0) << "xdotool " << args[1];
     }
 
+    bool focusedIn(Window w)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display(), &focus, &revert);
+        return focus > PointerRoot && topOf(display(), focus) == topOf(display(), w);
+    }
+
     Window waitForDialog(const std::string &title)
     {
         Window w = 0;
@@ -162,10 +171,12 @@ protected:
     {
         writeControlIni(dir, protectedIni);
         frima = startFrima(*server_, dir, {"/c"});
-        if (!waitForDialog("Configure Glimmet")) return 0;
-        std::this_thread::sleep_for(300ms);
+        const Window configure = waitForDialog("Configure Glimmet");
+        if (!configure || !eventually([&] { return focusedIn(configure); }, 5s)) return 0;
         xdotool({"key", "Tab", "Tab", "space"});
-        return waitForDialog("Change Password");
+        const Window change = waitForDialog("Change Password");
+        if (!change || !eventually([&] { return focusedIn(change); }, 5s)) return 0;
+        return change;
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -227,12 +238,6 @@ TEST_P(WindowManagerTest, AfterAltTabEscStillCancels)
     auto frima = startFrima(*server_, dir, {"/c"});
     const Window dialog = waitForDialog("Configure Glimmet");
     ASSERT_NE(dialog, 0u) << frima->stderrText();
-    auto focusedIn = [&](Window w) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display(), &focus, &revert);
-        return focus > PointerRoot && topOf(display(), focus) == topOf(display(), w);
-    };
     ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s));
     // Away to the other window and back; Alt goes up while the dialog is away.
     xdotool({"key", "alt+Tab"});
@@ -241,7 +246,7 @@ TEST_P(WindowManagerTest, AfterAltTabEscStillCancels)
     ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s)) << "Alt+Tab did not switch back";
     std::this_thread::sleep_for(200ms);
     xdotool({"key", "Escape"});
-    EXPECT_EQ(frima->waitFor(5s), 1) << "Esc did not cancel: Alt still held for the dialog?";
+    EXPECT_EQ(frima->waitFor(5s), 1) << "Esc did not cancel: Alt still held for the dialog?" << frima->stderrText();
     EXPECT_EQ(readControlIni(dir), protectedIni);
 }
 
@@ -279,11 +284,19 @@ TEST_P(WindowManagerTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
 // The stored form tells what was typed: a dead key then e gives what typing é does.
 TEST_P(WindowManagerTest, DeadKeyTypesTheAccentedLetter)
 {
+    // Keys of their own for the keysyms, so that xdotool need not change
+    // the keyboard mapping under the program's feet.
+    Display *d = display();
+    int first = 0, last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    KeySym spare[] = {XK_dead_acute, XK_eacute};
+    XChangeKeyboardMapping(d, last - 1, 1, spare, 2);
+    XSync(d, False);
     auto storedAfterTyping = [&](const std::vector<std::string> &keys) {
         TempDir dir;
         std::unique_ptr<Child> frima;
-        if (!openChangePassword(frima, dir)) return std::string("(no Change Password dialog)");
-        std::this_thread::sleep_for(300ms);
+        const Window change = openChangePassword(frima, dir);
+        if (!change) return std::string("(no Change Password dialog)");
         for (int field = 0; field < 2; ++field) {
             std::vector<std::string> args{"key"};
             args.insert(args.end(), keys.begin(), keys.end());
@@ -291,7 +304,7 @@ TEST_P(WindowManagerTest, DeadKeyTypesTheAccentedLetter)
             xdotool(args);
         }
         xdotool({"key", "Return"});
-        std::this_thread::sleep_for(500ms);
+        eventually([&] { return !findDialog(display(), DefaultRootWindow(display()), "Change Password"); }, 5s);
         xdotool({"key", "Escape"});
         frima->waitFor(5s);
         std::string ini = readControlIni(dir);

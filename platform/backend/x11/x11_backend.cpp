@@ -335,6 +335,8 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
         if (e.type == FocusIn) {
             focused_ = true;
+            // Before the keys that came with it: they are the active window's.
+            reportFocus(out);
         } else if (f.detail != NotifyInferior) {
             focused_ = false;
         }
