@@ -3,12 +3,16 @@
 // ends), and nothing in the message trace that tells its length.
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "frima_run.h"
@@ -88,6 +92,47 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
         EXPECT_EQ(memory.find(upper(kTyped)), std::string::npos) << "the typed text upper-cased";
         fs::remove(core);
     }
+}
+
+// Whether a process started with these arguments dumps core on SIGSEGV
+// (the signal comes once it has run for a while); nullopt when it could not
+// be started.
+std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::path &where)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        if (::chdir(where.c_str()) != 0 || ::setrlimit(RLIMIT_CORE, &unlimited) != 0) ::_exit(126);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::usleep(300000);
+    ::kill(child, SIGSEGV);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) return std::nullopt;
+    return WCOREDUMP(status) != 0;
+}
+
+// frima makes itself non-dumpable: a crash signal leaves no core, where the
+// same signal to an ordinary process of this machine does.
+TEST(PasswordHygiene, NoCoreFromACrashSignal)
+{
+    support::TempDir dir;
+    const std::optional<bool> ordinary = dumpsCore({"sleep", "10"}, dir.path());
+    if (!ordinary || !*ordinary) GTEST_SKIP() << "this machine writes no core for a crashing process";
+    fs::create_directory(dir / "windows");
+    const std::optional<bool> frima =
+        dumpsCore({FRIMA_EXE, "--headless", "--windir", (dir / "windows").string(), "--for", "100000000", "--", "/s"},
+                  dir.path());
+    ASSERT_TRUE(frima.has_value()) << "frima ended before the signal";
+    EXPECT_FALSE(*frima);
 }
 
 // The trace line without its message parameters, which hold handle values
