@@ -6,7 +6,9 @@
 #include <span>
 
 #include "backend/backend.h"
+#ifndef FRIMA_WEB
 #include "backend/headless_backend.h"
+#endif
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
@@ -22,6 +24,9 @@
 
 #ifdef FRIMA_HAVE_X11
 #include "backend/x11/x11_backend.h"
+#endif
+#ifdef FRIMA_WEB
+#include "backend/web/web_backend.h"
 #endif
 
 namespace platform {
@@ -46,6 +51,10 @@ public:
 
 std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptEvent> script, std::string &error)
 {
+#ifdef FRIMA_WEB
+    (void)script;
+    return makeWebBackend(options, error);
+#else
     if (options.headless) {
         HeadlessBackend::Settings s;
         if (options.screenWidth) {
@@ -63,6 +72,7 @@ std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptE
 #else
     error = "this build has no display support; use --headless to run without a display";
     return nullptr;
+#endif
 #endif
 }
 
@@ -95,6 +105,8 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)));
     std::filesystem::path windir = resolveWindowsDirectory(options);
     ctx.profiles = std::make_unique<ProfileStore>(windir);
+    ctx.profiles->observeWrites(
+        [&ctx](const std::string &entry, const std::string &bytes) { ctx.backend->profileFileWritten(entry, bytes); });
     ctx.gdi = std::make_unique<GdiState>(ctx.handles);
     addStockFonts(*ctx.gdi);
     ctx.user = std::make_unique<UserState>();

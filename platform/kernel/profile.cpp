@@ -544,7 +544,9 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     if (!changed) return true;
 
     const mode_t mode = status == ReadStatus::Ok ? (st.st_mode & 0777) : 0600;
-    return replaceEntry(dir.get(), entry, edited.bytes(), mode, failBeforeRename);
+    if (!replaceEntry(dir.get(), entry, edited.bytes(), mode, failBeforeRename)) return false;
+    if (observer_) observer_(entry, edited.bytes());
+    return true;
 }
 
 } // namespace platform

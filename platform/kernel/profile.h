@@ -115,12 +115,17 @@ public:
     bool writeString(const char *section, const char *key, const char *text, const char *fileName,
                      const std::function<bool()> &failBeforeRename = {});
 
+    // Told the entry name and new bytes of every file a write replaced.
+    using WriteObserver = std::function<void(const std::string &entry, const std::string &bytes)>;
+    void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+
     // The file's bytes; nullopt when the file is missing, unreadable, or the
     // name is refused (empty, "." or "..", a path separator, absolute).
     std::optional<std::string> readFile(const char *fileName) const;
 
 private:
     std::filesystem::path directory_;
+    WriteObserver observer_;
 };
 
 } // namespace platform
