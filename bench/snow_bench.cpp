@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/context.h"
-#include "core/runtime.h"
 #include "frame/frima.h"
+#include "startup/runtime.h"
 
 namespace {
 

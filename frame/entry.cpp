@@ -31,7 +31,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     (void)showCommand;
     moduleInstance = instance;
 
-    registerPenApp = (PENREGISTERPROC)GetProcAddress((HMODULE)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
+    registerPenApp = (PENREGISTERPROC)GetProcAddress((HMODULE)(UINT_PTR)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
     if (registerPenApp) registerPenApp(RPA_DEFAULT, TRUE);
 
     LoadString(instance, IDS_APP_NAME, appName, sizeof appName);

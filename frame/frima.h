@@ -4,6 +4,9 @@
 #define FRIMA_H
 
 #include <windows.h>
+#ifdef _WIN32
+#include "win32/port.h"
+#endif
 
 /* Resource ids */
 #define IDI_SAVER 100
@@ -17,6 +20,8 @@
 #define IDS_APP_NAME 1007
 #define IDS_NO_HELP_MEMORY 1008
 #define IDS_HELP_FILE 1009
+#define IDS_SETTINGS_NOT_SAVED 1010
+#define IDS_PASSWORD_NOT_SAVED 1011
 #define DLG_CHANGE_PASSWORD 2000
 #define DLG_GET_PASSWORD 2001
 #define DLG_INVALID_PASSWORD 2002
@@ -46,6 +51,8 @@ extern char changeCaption[30];
 extern char wrongOldText[255];
 extern char noHelpMemoryText[255];
 extern char helpFileName[13];
+extern char settingsNotSavedText[255];
+extern char passwordNotSavedText[255];
 extern WORD flakeCount;
 extern WORD passwordProtected;
 extern char numberText[26];
@@ -54,13 +61,13 @@ void LoadSaverStrings(void);
 WORD ReadFlakeCount(void);
 int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
 BOOL PrepareConfigureDialog(HINSTANCE instance);
-BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Password protection */
 extern char saverName[40];
 BOOL ConfirmSaverClose(HWND window);
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -77,7 +77,8 @@ LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return DismissalAttempt(window, message, wParam, lParam);
 
     case WM_SYSCOMMAND:
-        if ((WORD)wParam == SC_SCREENSAVE || (WORD)wParam == SC_CLOSE) return 0;
+        if (GET_WM_SYSCOMMAND_CMD(wParam, lParam) == SC_SCREENSAVE || GET_WM_SYSCOMMAND_CMD(wParam, lParam) == SC_CLOSE)
+            return 0;
         break;
 
     case WM_MOUSEMOVE:

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "user/help/help_file.h"
+#include "winhelp/help_file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ void ClearPassword(LPSTR text, int size)
 
 BOOL ConfirmSaverClose(HWND window)
 {
-    HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
+    HINSTANCE instance = GetWindowInstance(window);
     FARPROC thunk;
     int result;
 
@@ -55,11 +55,14 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE instance)
     char stored[21];
     FARPROC thunk;
     BOOL right;
+    int storedLength;
 
     GetDlgItemText(hDlg, ID_PROMPT_PASSWORD, typed, sizeof typed);
-    GetPrivateProfileString(sharedSectionName, passwordKeyName, "", stored, sizeof stored, iniFileName);
+    storedLength = GetPrivateProfileString(sharedSectionName, passwordKeyName, "", stored, sizeof stored,
+                                           iniFileName);
     EncodePassword(typed);
-    right = lstrcmpi(stored, typed) == 0;
+    /* Settings that cannot be read let no password through. */
+    right = storedLength >= 0 && lstrcmpi(stored, typed) == 0;
     ClearPassword(typed, sizeof typed);
     ClearPassword(stored, sizeof stored);
     if (right) {
@@ -79,9 +82,10 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE instance)
     return FALSE;
 }
 
-BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HINSTANCE instance = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
+    HINSTANCE instance = GetWindowInstance(hDlg);
+    WORD command;
 
     (void)lParam;
     switch (message) {
@@ -96,23 +100,26 @@ BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
 
     case WM_COMMAND:
-        if (wParam == IDOK) return CheckPassword(hDlg, instance);
-        if (wParam == IDCANCEL) {
+        if (GET_WM_COMMAND_ID(wParam, lParam) == IDOK) return CheckPassword(hDlg, instance);
+        if (GET_WM_COMMAND_ID(wParam, lParam) == IDCANCEL) {
             GetSystemMenu(hDlg, TRUE);
             EndDialog(hDlg, 0);
         }
         return FALSE;
 
     case WM_SYSCOMMAND:
-        if (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW) return !invalidNoticeUp;
-        if (wParam == SC_CLOSE || wParam == SC_TASKLIST || wParam == SC_HOTKEY) return TRUE;
+        command = GET_WM_SYSCOMMAND_CMD(wParam, lParam);
+        if (command == SC_NEXTWINDOW || command == SC_PREVWINDOW) return !invalidNoticeUp;
+        if (command == SC_CLOSE || command == SC_TASKLIST || command == SC_HOTKEY) return TRUE;
         return FALSE;
     }
     return FALSE;
 }
 
-BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    WORD command;
+
     (void)lParam;
     switch (message) {
     case WM_NCACTIVATE:
@@ -131,8 +138,9 @@ BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
 
     case WM_SYSCOMMAND:
-        if (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW) return TRUE;
-        if (wParam == SC_TASKLIST || wParam == SC_HOTKEY) return TRUE;
+        command = GET_WM_SYSCOMMAND_CMD(wParam, lParam);
+        if (command == SC_NEXTWINDOW || command == SC_PREVWINDOW) return TRUE;
+        if (command == SC_TASKLIST || command == SC_HOTKEY) return TRUE;
         return FALSE;
     }
     return FALSE;

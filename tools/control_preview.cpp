@@ -43,7 +43,7 @@ void savePicture(HWND window)
 
 // Sets a template's controls up the way the saver's dialogs do, and takes the
 // picture once the dialog has painted.
-BOOL CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "png_writer.h"
 
@@ -63,8 +64,10 @@ void HeadlessBackend::runEvent(const ScriptEvent &e)
         if (e.kind == ScriptEvent::Kind::ClickControl) {
             Rect r = host_->controlRect(e.controlId);
             if (r.empty()) {
+                if (e.ifPresent) break;
                 std::fprintf(stderr, "frima: script line %d: no control #%d in the active window\n", e.line,
                              e.controlId);
+                scriptFailed_ = true;
                 break;
             }
             p = e.hasOffset ? Point{r.left + e.x, r.top + e.y} : Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -116,6 +119,7 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
     auto handOver = [&] {
         if (pending_.empty()) return false;
         out.push_back(pending_.front());
+        pending_.front().character = 0; // typed text leaves no copy behind
         pending_.pop_front();
         return true;
     };
@@ -146,7 +150,10 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
         }
         elapsed_ = *next;
         if (eventAt && *eventAt <= elapsed_ && (!timerAt || *eventAt <= *timerAt)) {
-            runEvent(settings_.script[nextEvent_++]);
+            ScriptEvent &event = settings_.script[nextEvent_++];
+            runEvent(event);
+            if (event.kind == ScriptEvent::Kind::Type) wipeString(event.text); // it may have been a password
+            if (scriptFailed_) return false;
             if (handOver()) return true;
             continue; // a wait or a snapshot: on to what comes next
         }

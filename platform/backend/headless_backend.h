@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "backend.h"
+#include "core/backend.h"
 #include "script.h"
 
 namespace platform {
@@ -31,6 +31,8 @@ public:
     bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
     void present(const Bitmap &, const Region &) override {}
     void finish(int exitCode) override;
+    int finalStatus(int exitCode) const override { return snapshotFailed_ ? 2 : exitCode; }
+    int stopStatus() const override { return scriptFailed_ ? 2 : 124; }
 
 private:
     // Runs a script event; the input it makes waits in pending_.
@@ -45,6 +47,7 @@ private:
     std::size_t nextEvent_ = 0;
     std::deque<InputEvent> pending_; // input of one event, handed over one piece per wait
     bool snapshotFailed_ = false;
+    bool scriptFailed_ = false; // a script line could not be carried out: the run stops
 };
 
 } // namespace platform

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string_view>
+
+#include "core/secure_memory.h"
 
 namespace platform {
 
@@ -168,16 +172,22 @@ void parseClick(Arguments &args, ScriptEvent &e)
     if (first.starts_with('#')) {
         e.kind = ScriptEvent::Kind::ClickControl;
         e.controlId = args.number<int>(first.substr(1), "a control id", -32768, 65535);
-        if (args.more() && !buttonFromName(args.peek())) {
+        if (args.more() && !buttonFromName(args.peek()) && !equalNoCase(args.peek(), "if-present")) {
             e.hasOffset = true;
             e.x = args.number<int>("DX", coordinateMin, coordinateMax);
             e.y = args.number<int>("DY", coordinateMin, coordinateMax);
         }
-    } else {
-        e.kind = ScriptEvent::Kind::Click;
-        e.x = args.number<int>(first, "X", coordinateMin, coordinateMax);
-        e.y = args.number<int>("Y", coordinateMin, coordinateMax);
+        if (args.more() && !equalNoCase(args.peek(), "if-present")) e.button = button(args);
+        // A click that is left out when the control is not there, where a plain one ends the run.
+        if (args.more() && equalNoCase(args.peek(), "if-present")) {
+            args.take("if-present");
+            e.ifPresent = true;
+        }
+        return;
     }
+    e.kind = ScriptEvent::Kind::Click;
+    e.x = args.number<int>(first, "X", coordinateMin, coordinateMax);
+    e.y = args.number<int>("Y", coordinateMin, coordinateMax);
     if (args.more()) e.button = button(args);
 }
 
@@ -258,6 +268,7 @@ std::string ansiText(std::string_view text)
     std::vector<char32_t> chars;
     if (!decodeUtf8(text, chars) || chars.size() == text.size()) return std::string(text);
     std::string out;
+    out.reserve(chars.size()); // one buffer, no copies left behind by growth
     for (char32_t c : chars) {
         std::optional<unsigned char> b = ansiFromUnicode(c);
         if (!b) {
@@ -314,12 +325,17 @@ ScriptEvent parseLine(std::string_view line, const std::vector<std::string_view>
 
 } // namespace
 
-ParsedScript parseScript(std::istream &in)
+ParsedScript parseScript(std::string_view script)
 {
+    // Typed text may be a password: the events are parsed from views of the
+    // caller's buffer and moved without leaving copies of it behind.
     std::vector<ScriptEvent> events;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string_view text = line;
+    events.reserve(std::size_t(std::count(script.begin(), script.end(), '\n')) + 1);
+    std::size_t pos = 0;
+    for (int number = 1; pos < script.size(); ++number) {
+        const std::size_t nl = script.find('\n', pos);
+        std::string_view text = script.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        pos = nl == std::string_view::npos ? script.size() : nl + 1;
         if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3); // a UTF-8 byte order mark
         if (text.ends_with('\r')) text.remove_suffix(1);
         std::vector<std::string_view> words = splitWords(text);
@@ -328,11 +344,20 @@ ParsedScript parseScript(std::istream &in)
             ScriptEvent e = parseLine(text, words);
             e.line = number;
             events.push_back(std::move(e));
+            wipeString(e.text); // a short text stays in the moved-from event's own storage
         } catch (const LineError &error) {
             return ScriptError{number, error.message};
         }
     }
     return events;
+}
+
+ParsedScript parseScript(std::istream &in)
+{
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ParsedScript parsed = parseScript(std::string_view(text));
+    wipeString(text);
+    return parsed;
 }
 
 int virtualKeyFromName(const std::string &name)

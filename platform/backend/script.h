@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ScriptEvent {
     int button = 0;        // Click, ClickControl: 0 left, 1 right, 2 middle
     int controlId = 0;     // ClickControl
     bool hasOffset = false;
+    bool ifPresent = false; // ClickControl: skipped, not an error, when the control is not there
     KeyChord key;          // Key
     std::string text;      // Type: ANSI (Windows-1252) bytes; Snapshot: file name
 
@@ -41,6 +43,7 @@ struct ScriptError {
 
 using ParsedScript = std::variant<std::vector<ScriptEvent>, ScriptError>;
 
+ParsedScript parseScript(std::string_view script);
 ParsedScript parseScript(std::istream &in);
 
 // The virtual key for a key name such as "A", "F1", "Enter" (case-insensitive); 0 when unknown.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fault_injection.h"
-#include "gdi/bitmap.h"
 #include "handles.h"
 #include "options.h"
 #include "region.h"
@@ -16,6 +15,7 @@
 namespace platform {
 
 class Backend;
+class Bitmap;
 class ResourceModule;
 class ProfileStore;
 class WindowManager;
@@ -46,6 +46,7 @@ struct Context {
 
     uint16_t instance = 0;         // the module instance handle
     uint16_t previousInstance = 0; // nonzero while another copy runs
+    bool hosted = false;           // a screen-saver host runs the program: nothing is written
 
     // The virtual screen every window paints into, and the part of it changed
     // since the backend last presented it.
@@ -58,5 +59,7 @@ struct Context {
 // (or by a test fixture) before any API call is made.
 Context &context();
 void installContext(Context *);
+// Forgets c if it is the installed context (when it is destroyed).
+void uninstallContext(const Context *c);
 
 } // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "context.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backend/backend.h"
+#include "backend.h"
 #include "context.h"
 
 namespace platform {
@@ -11,7 +11,10 @@ namespace platform {
 void stopProgram(int status)
 {
     Context &c = context();
-    if (c.backend) c.backend->finish(status);
+    if (c.backend) {
+        c.backend->finish(status);
+        status = c.backend->finalStatus(status);
+    }
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -52,34 +54,32 @@ public:
 
     ParsedOptions run()
     {
+        bool saverWords = false; // the saver's command line has started
+        std::vector<std::string_view> saver;
         while (next_ < args_.size()) {
             std::string_view word = args_[next_];
+            if (hostOption(word)) continue;
+            if (saverWords) {
+                saver.push_back(word);
+                ++next_;
+                continue;
+            }
             if (word == "--") {
                 ++next_;
-                break;
+                saverWords = true;
+                continue;
             }
             if (word == "-h" || word == "--help") return ShowHelp{};
-            if (word == "-root") {
-                options_.root = true;
-                ++next_;
+            if (!word.starts_with("--")) { // the saver's command line starts here
+                saverWords = true;
                 continue;
             }
-            if (word == "-window-id") {
-                ++next_;
-                unsigned long id = 0;
-                std::string_view value = takeValue("-window-id");
-                if (!parseNumber(value, 0UL, std::numeric_limits<unsigned long>::max(), id, true))
-                    reject("-window-id", "a window id (decimal or 0x hex)", value);
-                options_.windowId = id;
-                continue;
-            }
-            if (!word.starts_with("--")) break; // the saver's command line starts here
             ++next_;
             longOption(word);
         }
-        for (std::size_t i = next_; i < args_.size(); ++i) {
-            if (i > next_) options_.commandLine += ' ';
-            options_.commandLine += args_[i];
+        for (std::size_t i = 0; i < saver.size(); ++i) {
+            if (i > 0) options_.commandLine += ' ';
+            options_.commandLine += saver[i];
         }
         return options_;
     }
@@ -111,6 +111,53 @@ private:
         std::string_view value = takeValue(option);
         if (value.empty()) reject(option, what, value);
         return std::string(value);
+    }
+
+    // The options xscreensaver gives the programs it runs, with one dash or
+    // two (and "=value" after two); consumes them and says whether it did.
+    bool hostOption(std::string_view word)
+    {
+        std::string_view name = word;
+        std::optional<std::string_view> value;
+        if (word.starts_with("--")) {
+            name.remove_prefix(2);
+            if (auto eq = name.find('='); eq != std::string_view::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            }
+        } else if (word.starts_with("-")) {
+            name.remove_prefix(1);
+        } else {
+            return false;
+        }
+        static constexpr std::string_view ignored[] = {"fps", "no-fps", "install", "noinstall", "mono"};
+        static constexpr std::string_view withValue[] = {"window-id", "display", "visual", "max-snow"};
+        const bool flag = name == "root" || std::find(std::begin(ignored), std::end(ignored), name) != std::end(ignored);
+        const bool valued = std::find(std::begin(withValue), std::end(withValue), name) != std::end(withValue);
+        if (!flag && !valued) return false;
+        ++next_;
+        const std::string option(word.substr(0, word.find('=')));
+        if (flag) {
+            if (value) throw BadOption{option + ": takes no value, got '" + std::string(*value) + "'"};
+            if (name == "root") options_.root = true;
+            return true;
+        }
+        inlineValue_ = value;
+        std::string_view text = takeValue(option);
+        if (name == "window-id") {
+            unsigned long id = 0;
+            if (!parseNumber(text, 0UL, std::numeric_limits<unsigned long>::max(), id, true))
+                reject(option, "a window id (decimal or 0x hex)", text);
+            options_.windowId = id;
+        } else if (name == "display") {
+            if (text.empty()) reject(option, "a display name", text);
+            options_.displayName = std::string(text);
+        } else if (name == "max-snow") {
+            int n = 0;
+            if (!parseNumber(text, 1, 30, n)) reject(option, "a flake count 1..30", text);
+            options_.maxSnow = n;
+        } // -visual: the program draws with the visual of the window it is given
+        return true;
     }
 
     void longOption(std::string_view word)
@@ -184,6 +231,12 @@ private:
 
 } // namespace
 
+bool runsHosted(const Options &options, const char *environmentWindow)
+{
+    if (options.headless) return false;
+    return options.root || options.windowId || (environmentWindow && *environmentWindow);
+}
+
 ParsedOptions parseOptions(int argc, const char *const *argv)
 {
     try {
@@ -214,14 +267,24 @@ std::string usageText()
            "  --trace FILE         write a trace of the program's messages to FILE\n"
            "  --fail NAME[@N]      make every call of NAME fail, or only the Nth; repeatable\n"
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
+           "  -h, --help           print this help and exit\n"
+           "\n"
+           "Options of a screen-saver host, anywhere on the line, with one dash or two;\n"
+           "with -root, -window-id or $XSCREENSAVER_WINDOW the snow runs in the host's\n"
+           "window whatever the saver command line, and nothing is written:\n"
            "  -root                draw on the root window (xscreensaver)\n"
            "  -window-id ID        draw into window ID, decimal or 0x hex (xscreensaver)\n"
-           "  -h, --help           print this help and exit\n"
+           "  -max-snow N          this many flakes, 1..30, for this run only\n"
+           "  -display NAME        the X display to use instead of $DISPLAY\n"
+           "  -fps, -no-fps, -install, -noinstall, -mono, -visual V  accepted and ignored\n"
            "\n"
            "Exit status:\n"
            "  the program's own (WinMain's result) when it ends by itself\n"
            "  124  when --for stopped it\n"
-           "  2    for a bad option or script line, or when the platform cannot start\n";
+           "  2    for a bad option or script line (a click on a control that is not\n"
+           "       there included, after the lines before it ran), an --input that is not\n"
+           "       a readable regular file, a snapshot that could not be written (after\n"
+           "       the run), or when the platform cannot start\n";
 }
 
 } // namespace platform

@@ -24,6 +24,8 @@ struct Options {
     int scale = 0;                     // --scale N (X11); 0: automatic
     bool root = false;                 // -root (xscreensaver)
     std::optional<unsigned long> windowId; // -window-id ID (xscreensaver)
+    std::string displayName;           // -display NAME; empty: $DISPLAY
+    std::optional<int> maxSnow;        // --max-snow N: the flake count for this run only
     std::string commandLine;           // the saver's command line, words joined by single spaces
 
     bool operator==(const Options &) const = default;
@@ -37,8 +39,15 @@ struct ShowHelp {};
 
 using ParsedOptions = std::variant<Options, OptionsError, ShowHelp>;
 
-// argv[0] is the program name.
+// argv[0] is the program name.  The options a screen-saver host gives its
+// display modes (-root, -window-id ID, -fps, ...) may come anywhere, in the
+// saver's command line too, with one dash or two.
 ParsedOptions parseOptions(int argc, const char *const *argv);
+
+// A host (xscreensaver) runs the program: it draws into the host's window,
+// shows the snow whatever the saver command line says, and writes nothing.
+// environmentWindow is $XSCREENSAVER_WINDOW (null when unset).
+bool runsHosted(const Options &, const char *environmentWindow);
 // The text that --help prints.
 std::string usageText();
 

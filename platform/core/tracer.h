@@ -1,6 +1,8 @@
 // Message trace for tests (--trace FILE): one line for every message a window
 // procedure receives, and for the few platform events tests look at.  Keyboard
-// parameters are never written, so that typed passwords stay out of the file.
+// parameters are never written, and nothing that concerns a password field
+// (the window manager leaves those messages out), so that neither a typed
+// password nor its length can be read from the file.
 #pragma once
 
 #include <cstdint>

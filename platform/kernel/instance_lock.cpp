@@ -22,15 +22,17 @@ std::filesystem::path InstanceLock::lockDirectory()
     return dir;
 }
 
-InstanceLock::InstanceLock(const std::filesystem::path &windowsDirectory)
+InstanceLock::InstanceLock(const std::filesystem::path &windowsDirectory, const std::string &display)
 {
     std::filesystem::path dir = lockDirectory();
     if (dir.empty()) return;
     std::error_code ec;
     std::filesystem::path key = std::filesystem::weakly_canonical(windowsDirectory, ec);
     if (ec) key = windowsDirectory;
+    // Without a display the name stays what it always was.
+    std::string keyText = display.empty() ? key.string() : display + '\n' + key.string();
     char name[64];
-    std::snprintf(name, sizeof name, "frima-%016zx.lock", std::hash<std::string>{}(key.string()));
+    std::snprintf(name, sizeof name, "frima-%016zx.lock", std::hash<std::string>{}(keyText));
     fd_ = open((dir / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
     // Exclusive means alone; then every copy settles on a shared lock so the

@@ -1,5 +1,5 @@
-// Tells a program whether another copy of it runs for the same user and
-// windows directory: each copy holds a shared lock on one file while it runs.
+// Tells a program whether another copy of it runs for the same user, display
+// and windows directory: each copy holds a shared lock on one file while it runs.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +9,9 @@ namespace platform {
 
 class InstanceLock {
 public:
-    // Takes the lock for windowsDirectory.  anotherCopyRunning() tells what it found.
-    explicit InstanceLock(const std::filesystem::path &windowsDirectory);
+    // Takes the lock for windowsDirectory on display (empty: the virtual
+    // screen).  anotherCopyRunning() tells what it found.
+    explicit InstanceLock(const std::filesystem::path &windowsDirectory, const std::string &display = {});
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;

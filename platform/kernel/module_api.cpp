@@ -1,7 +1,7 @@
 // KERNEL's module functions: procedure-instance thunks, entry points, the clock.
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/context.h"
 
 using namespace platform;

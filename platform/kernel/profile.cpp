@@ -86,27 +86,34 @@ bool validKeyName(std::string_view key)
 
 bool validValue(std::string_view value) { return !hasLineEnd(value); }
 
+std::size_t IniText::textStart() const
+{
+    return bytes_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
 std::string_view IniText::lineEnd() const
 {
-    const std::size_t nl = bytes_.find('\n');
-    if (nl != std::string::npos && (nl == 0 || bytes_[nl - 1] != '\r')) return "\n";
-    return "\r\n";
+    const std::size_t at = bytes_.find_first_of("\r\n", textStart());
+    if (at == std::string::npos) return "\r\n";
+    if (bytes_[at] == '\n') return "\n";
+    return at + 1 < bytes_.size() && bytes_[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
 std::vector<Line> IniText::lines() const
 {
     std::vector<Line> out;
     const std::string_view all(bytes_);
-    std::size_t pos = 0;
+    std::size_t pos = textStart();
     while (pos < all.size()) {
         Line line;
         line.begin = pos;
-        const std::size_t nl = all.find('\n', pos);
-        if (nl == std::string_view::npos) {
+        // A line ends at "\r\n", "\n" or a lone "\r".
+        const std::size_t at = all.find_first_of("\r\n", pos);
+        if (at == std::string_view::npos) {
             line.contentEnd = line.end = all.size();
         } else {
-            line.end = nl + 1;
-            line.contentEnd = nl > pos && all[nl - 1] == '\r' ? nl - 1 : nl;
+            line.contentEnd = at;
+            line.end = all[at] == '\r' && at + 1 < all.size() && all[at + 1] == '\n' ? at + 2 : at + 1;
         }
         const std::string_view content = all.substr(pos, line.contentEnd - pos);
         const std::string_view t = trimBlanks(content);
@@ -226,8 +233,8 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     }
 
     std::string append;
-    if (!bytes_.empty()) {
-        if (bytes_.back() != '\n') append += le;
+    if (!ls.empty()) {
+        if (ls.back().end == ls.back().contentEnd) append += le; // the last line has no line end
         if (ls.back().kind != Line::Kind::Blank) append += le;
     }
     append += '[';
@@ -363,14 +370,26 @@ std::string findEntry(int dir, const char *name)
     return best ? *best : std::string(name);
 }
 
-enum class ReadStatus { Ok, Missing, Failed };
-
-// Reads the file entry of dir; st receives its status when Ok.
-ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, struct stat &st)
+// Reads the file entry of dir; st receives its status when Ok, reason says
+// why when Unreadable.
+ProfileStore::ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, struct stat &st,
+                                   std::string &reason)
 {
+    using Status = ProfileStore::ReadStatus;
     Fd fd(::openat(dir, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+    if (!fd) {
+        if (errno == ENOENT) return Status::Missing;
+        reason = std::strerror(errno);
+        return Status::Unreadable;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+        reason = std::strerror(errno);
+        return Status::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+        return Status::Unreadable;
+    }
     bytes.clear();
     char chunk[8192];
     for (;;) {
@@ -378,11 +397,36 @@ ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, stru
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            return ReadStatus::Failed;
+            reason = std::strerror(errno);
+            return Status::Unreadable;
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
-    return ReadStatus::Ok;
+    return Status::Ok;
+}
+
+// Where a rewrite of entry goes: the entry itself, or the end of its chain of
+// symbolic links, so that the links stay and every name for the file sees the
+// change.  dirOut is the directory that holds nameOut.
+bool resolveTarget(int dir, const std::string &entry, Fd &dirOut, std::string &nameOut)
+{
+    std::filesystem::path path = entry; // relative to dir unless absolute
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::fstatat(dir, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hops == 16) return false; // a loop, or a chain too long to trust
+        char link[4096];
+        const ssize_t n = ::readlinkat(dir, path.c_str(), link, sizeof link);
+        if (n <= 0 || n == ssize_t(sizeof link)) return false;
+        const std::filesystem::path to(std::string(link, std::size_t(n)));
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    nameOut = path.filename().string();
+    if (nameOut.empty() || nameOut == "." || nameOut == "..") return false;
+    const std::filesystem::path parent = path.parent_path();
+    dirOut = Fd(parent.empty() ? ::fcntl(dir, F_DUPFD_CLOEXEC, 0)
+                               : ::openat(dir, parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return bool(dirOut);
 }
 
 bool writeAll(int fd, const std::string &bytes)
@@ -399,11 +443,20 @@ bool writeAll(int fd, const std::string &bytes)
     return true;
 }
 
-// Replaces entry in dir by a file of bytes with the given mode: a temporary
-// file beside it, written and synced, renamed over it, then the directory
-// synced.  On failure before the rename the old file is untouched and the
-// temporary file is gone.
-bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, mode_t mode,
+// Who owns the replacement and its mode.  required: a file that cannot get
+// this owner is not written at all (the old file's owner must not change).
+struct Ownership {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    bool required;
+};
+
+// Replaces entry in dir by a file of bytes with the given owner and mode: a
+// temporary file beside it, written and synced, renamed over it, then the
+// directory synced.  On failure before the rename the old file is untouched
+// and the temporary file is gone.
+bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, const Ownership &owner,
                   const std::function<bool()> &failBeforeRename)
 {
     std::random_device random;
@@ -423,7 +476,13 @@ bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, m
         ::unlinkat(dir, temporary.c_str(), 0);
         return false;
     };
-    if (::fchmod(fd.get(), mode) != 0) return fail();
+    struct stat made;
+    if (::fstat(fd.get(), &made) != 0) return fail();
+    // The owner first: a change of owner clears the set-id bits that the mode then sets.
+    if ((made.st_uid != owner.uid || made.st_gid != owner.gid) && ::fchown(fd.get(), owner.uid, owner.gid) != 0 &&
+        owner.required)
+        return fail();
+    if (::fchmod(fd.get(), owner.mode) != 0) return fail();
     if (!writeAll(fd.get(), bytes)) return fail();
     if (::fsync(fd.get()) != 0) return fail();
     if (::close(fd.release()) != 0) return fail();
@@ -438,17 +497,33 @@ bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, m
 
 ProfileStore::ProfileStore(std::filesystem::path windowsDirectory) : directory_(std::move(windowsDirectory)) {}
 
-std::optional<std::string> ProfileStore::readFile(const char *fileName) const
+ProfileStore::ReadStatus ProfileStore::read(const char *fileName, std::string &bytes) const
 {
-    if (!acceptableFileName(fileName) || directory_.empty()) return std::nullopt;
+    if (!acceptableFileName(fileName) || directory_.empty()) return ReadStatus::Missing;
     const Fd dir = openDirectory(directory_);
-    if (!dir) return std::nullopt;
+    if (!dir) return ReadStatus::Missing;
     // The rename makes a write atomic for readers anyway; the shared lock only
     // keeps a read from overlapping a writer's whole read-modify-write.
     lockDirectory(dir.get(), LOCK_SH);
-    std::string bytes;
     struct stat st;
-    if (readEntry(dir.get(), findEntry(dir.get(), fileName), bytes, st) != ReadStatus::Ok) return std::nullopt;
+    std::string reason;
+    const ReadStatus status = readEntry(dir.get(), findEntry(dir.get(), fileName), bytes, st, reason);
+    if (status == ReadStatus::Unreadable) reportUnreadable(fileName, reason);
+    return status;
+}
+
+void ProfileStore::reportUnreadable(const char *fileName, const std::string &reason) const
+{
+    const std::string path = (directory_ / fileName).string();
+    if (!reported_.insert(path + '\n' + reason).second) return;
+    std::fprintf(stderr, "frima: cannot read %s (%s); its settings count as protected and no password is accepted\n",
+                 path.c_str(), reason.c_str());
+}
+
+std::optional<std::string> ProfileStore::readFile(const char *fileName) const
+{
+    std::string bytes;
+    if (read(fileName, bytes) != ReadStatus::Ok) return std::nullopt;
     return bytes;
 }
 
@@ -456,9 +531,11 @@ unsigned ProfileStore::getInt(const char *section, const char *key, int defaultV
 {
     const unsigned fallback = static_cast<uint16_t>(defaultValue);
     if (!section || !key) return fallback;
-    const std::optional<std::string> bytes = readFile(fileName);
-    if (!bytes) return fallback;
-    const std::optional<std::string> value = ini::IniText(*bytes).value(section, key);
+    std::string bytes;
+    const ReadStatus status = read(fileName, bytes);
+    if (status == ReadStatus::Unreadable) return unreadableInt;
+    if (status == ReadStatus::Missing) return fallback;
+    const std::optional<std::string> value = ini::IniText(std::move(bytes)).value(section, key);
     if (!value || value->empty()) return fallback;
     return ini::parseInt(*value);
 }
@@ -467,8 +544,14 @@ int ProfileStore::getString(const char *section, const char *key, const char *de
                             const char *fileName) const
 {
     if (!buffer || size <= 0) return 0;
-    const std::optional<std::string> bytes = readFile(fileName);
-    const ini::IniText text(bytes.value_or(std::string()));
+    std::string bytes;
+    const ReadStatus status = read(fileName, bytes);
+    if (status == ReadStatus::Unreadable) {
+        buffer[0] = '\0';
+        if (size > 1 && (!section || !key)) buffer[1] = '\0';
+        return -1;
+    }
+    const ini::IniText text(status == ReadStatus::Ok ? std::move(bytes) : std::string());
 
     if (!section || !key) {
         const std::vector<std::string> names = section ? text.keyNames(section) : text.sectionNames();
@@ -497,7 +580,7 @@ int ProfileStore::getString(const char *section, const char *key, const char *de
         return size - 2;
     }
 
-    const std::optional<std::string> value = bytes ? text.value(section, key) : std::nullopt;
+    const std::optional<std::string> value = status == ReadStatus::Ok ? text.value(section, key) : std::nullopt;
     const std::string_view result = value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
     const std::size_t n = std::min(result.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, result.data(), n);
@@ -524,12 +607,18 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     }
     if (!lockDirectory(dir.get(), LOCK_EX)) return false;
 
-    // Under the lock: the file as it is now, whatever other writers did.
+    // Under the lock: the file as it is now, whatever other writers did.  A
+    // symbolic link is followed to the file it names, which is rewritten in
+    // its own directory.
+    Fd targetDir;
+    std::string target;
     const std::string entry = findEntry(dir.get(), fileName);
+    if (!resolveTarget(dir.get(), entry, targetDir, target)) return false;
     std::string old;
     struct stat st;
-    const ReadStatus status = readEntry(dir.get(), entry, old, st);
-    if (status == ReadStatus::Failed) return false;
+    std::string reason;
+    const ReadStatus status = readEntry(targetDir.get(), target, old, st, reason);
+    if (status == ReadStatus::Unreadable) return false;
 
     ini::IniText edited(old);
     bool changed;
@@ -543,8 +632,15 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     }
     if (!changed) return true;
 
-    const mode_t mode = status == ReadStatus::Ok ? (st.st_mode & 0777) : 0600;
-    if (!replaceEntry(dir.get(), entry, edited.bytes(), mode, failBeforeRename)) return false;
+    // A rewrite keeps the file's owner and mode, or does not happen; a new
+    // file belongs to the owner of its directory where the writer may give it.
+    Ownership owner{st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), true};
+    if (status == ReadStatus::Missing) {
+        struct stat directory;
+        if (::fstat(targetDir.get(), &directory) != 0) return false;
+        owner = Ownership{directory.st_uid, directory.st_gid, 0600, false};
+    }
+    if (!replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename)) return false;
     if (observer_) observer_(entry, edited.bytes());
     return true;
 }

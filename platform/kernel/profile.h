@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,7 @@ struct Line {
     Kind kind = Kind::Blank;
     std::size_t begin = 0;      // first byte of the line
     std::size_t contentEnd = 0; // end of the text before the line end
-    std::size_t end = 0;        // after the line end ("\n" or "\r\n"), if any
+    std::size_t end = 0;        // after the line end ("\r\n", "\n" or "\r"), if any
     std::string_view name;      // Section: the name; Key: the key; both trimmed
     std::string_view value;     // Key: everything after the first '=', untrimmed
 };
@@ -61,8 +62,11 @@ public:
     explicit IniText(std::string bytes) : bytes_(std::move(bytes)) {}
 
     const std::string &bytes() const { return bytes_; }
-    // "\r\n" or "\n", after the first line end of the file; "\r\n" without one.
+    // "\r\n", "\n" or a lone "\r", after the first line end of the file;
+    // "\r\n" without one.
     std::string_view lineEnd() const;
+    // The lines after a UTF-8 byte order mark, which belongs to no line and
+    // stays in place.
     std::vector<Line> lines() const;
 
     // The value with blanks and one pair of double quotes dropped; nullopt when
@@ -85,31 +89,47 @@ public:
     bool removeSection(std::string_view section);
 
 private:
+    std::size_t textStart() const; // 3 after a byte order mark, else 0
+
     std::string bytes_;
 };
 
 } // namespace ini
 
+// A file that exists but cannot be read (no permission, an I/O error, not a
+// regular file) is never taken for a missing one, since its settings may be
+// the ones that protect the screen: reads from it fail closed, and one line on
+// stderr says why, once for each file and reason.
 class ProfileStore {
 public:
+    enum class ReadStatus { Ok, Missing, Unreadable };
+    // What GetPrivateProfileInt gives for every key of an unreadable file: a
+    // flag reads as on, a count as its largest value.
+    static constexpr unsigned unreadableInt = 0xFFFF;
+
     explicit ProfileStore(std::filesystem::path windowsDirectory);
 
     const std::filesystem::path &windowsDirectory() const { return directory_; }
 
     // GetPrivateProfileInt: the value as an unsigned 16-bit number, or the
     // default (its low 16 bits) when the file, section or key is missing or the
-    // value is empty.
+    // value is empty; unreadableInt when the file cannot be read.
     unsigned getInt(const char *section, const char *key, int defaultValue, const char *fileName) const;
     // GetPrivateProfileString: copies the value, or the default text when the
     // key is missing, cut to size - 1 characters and a NUL; returns the number
     // of characters copied.  A null key lists the section's keys, a null section
     // the file's sections, each name NUL-terminated and the list ended by a
-    // second NUL (cut to size - 2 characters and two NULs).
+    // second NUL (cut to size - 2 characters and two NULs).  A file that cannot
+    // be read gives the empty text (or list) and -1, so that a caller that
+    // compares what it read can refuse.
     int getString(const char *section, const char *key, const char *defaultText, char *buffer, int size,
                   const char *fileName) const;
     // WritePrivateProfileString: a null key removes the section, a null text
     // the key.  Replaces the file atomically under an exclusive lock on the
-    // windows directory; on any failure the old file stays as it was.
+    // windows directory, keeping its owner and mode (refused when the owner
+    // cannot be kept); a symbolic link stays and the file it names is replaced
+    // in its own directory.  A file that cannot be read is not written.  On any
+    // failure the old file stays as it was.
     // failBeforeRename, when given, is asked just before the rename and a true
     // answer makes the write fail there (test support).
     bool writeString(const char *section, const char *key, const char *text, const char *fileName,
@@ -122,9 +142,14 @@ public:
     // The file's bytes; nullopt when the file is missing, unreadable, or the
     // name is refused (empty, "." or "..", a path separator, absolute).
     std::optional<std::string> readFile(const char *fileName) const;
+    // The file's bytes and whether it was there; a refused name counts as missing.
+    ReadStatus read(const char *fileName, std::string &bytes) const;
 
 private:
+    void reportUnreadable(const char *fileName, const std::string &reason) const;
+
     std::filesystem::path directory_;
+    mutable std::set<std::string> reported_; // files and reasons already on stderr
     WriteObserver observer_;
 };
 

@@ -13,7 +13,10 @@ extern "C" {
 
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file)
 {
-    const platform::ProfileStore *store = platform::context().profiles.get();
+    const platform::Context &ctx = platform::context();
+    // --max-snow stands in for the stored flake count for this run only.
+    if (ctx.options.maxSnow && key && lstrcmpi(key, "Max_Snow") == 0) return UINT(*ctx.options.maxSnow);
+    const platform::ProfileStore *store = ctx.profiles.get();
     if (!store) return static_cast<WORD>(defaultValue);
     return store->getInt(section, key, defaultValue, file);
 }
@@ -40,7 +43,8 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultTex
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
 {
     platform::Context &ctx = platform::context();
-    if (!ctx.profiles) return FALSE;
+    // A host's display mode leaves the user's settings as they are.
+    if (!ctx.profiles || ctx.hosted) return FALSE;
     return ctx.profiles->writeString(section, key, text, file,
                                      [&ctx] { return ctx.faults.shouldFail("ProfileRename"); })
                ? TRUE

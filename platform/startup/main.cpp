@@ -1,13 +1,20 @@
 // The platform's start-up code: reads the executable's options and script,
 // builds the platform and calls the program's WinMain.
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <windows.h>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/options.h"
-#include "core/runtime.h"
+#include "core/secure_memory.h"
+#include "startup/runtime.h"
 
 using namespace platform;
 
@@ -19,6 +26,39 @@ int fail(const std::string &message)
     return 2;
 }
 
+// The whole of a script file into text; false with a reason when it is not a
+// regular file that can be read.
+bool readScriptFile(const std::string &path, std::string &text, std::string &reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) ok = false, reason = "not a regular file";
+    if (ok) {
+        text.reserve(std::size_t(st.st_size) + 1); // one buffer, so that wiping it wipes every copy
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n == 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                reason = std::strerror(errno);
+                break;
+            }
+            text.append(chunk, std::size_t(n));
+        }
+        wipe(chunk, sizeof chunk);
+    }
+    ::close(fd);
+    return ok;
+}
+
 // Runs WinMain with the saver's command line; its result is the exit status.
 int runProgram(Context &ctx)
 {
@@ -26,13 +66,15 @@ int runProgram(Context &ctx)
     commandLine.push_back(0);
     int result = WinMain(ctx.instance, ctx.previousInstance, commandLine.data(), SW_SHOWNORMAL);
     ctx.backend->finish(result);
-    return result;
+    return ctx.backend->finalStatus(result);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Every run asks for or keeps a password (the saver, the settings dialogs).
+    makeProcessUndumpable();
     ParsedOptions parsed = parseOptions(argc, argv);
     if (auto *e = std::get_if<OptionsError>(&parsed)) return fail(e->message + " (see frima --help)");
     if (std::holds_alternative<ShowHelp>(parsed)) {
@@ -40,13 +82,17 @@ int main(int argc, char **argv)
         return 0;
     }
     Options options = std::get<Options>(parsed);
+    // In a host's window the program is its screen saver, whatever the line says.
+    if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";
 
     std::vector<ScriptEvent> script;
     if (!options.inputFile.empty()) {
         if (!options.headless) return fail("--input needs --headless");
-        std::ifstream in(options.inputFile, std::ios::binary);
-        if (!in) return fail("cannot read the event script " + options.inputFile);
-        ParsedScript s = parseScript(in);
+        std::string text, reason;
+        const bool read = readScriptFile(options.inputFile, text, reason);
+        ParsedScript s = read ? parseScript(std::string_view(text)) : ParsedScript{};
+        wipeString(text); // typed text may be a password
+        if (!read) return fail("cannot read the event script " + options.inputFile + ": " + reason);
         if (auto *e = std::get_if<ScriptError>(&s))
             return fail(options.inputFile + ":" + std::to_string(e->line) + ": " + e->message);
         script = std::get<std::vector<ScriptEvent>>(std::move(s));

@@ -1,5 +1,5 @@
-// The dialog manager: dialog boxes made from templates, their modal loop,
-// default processing and keyboard interface.
+// The dialog manager: dialog boxes made from templates, their per-window
+// state, their modal loop, and what a control of theirs is.
 #pragma once
 
 #include <windows.h>
@@ -41,9 +41,5 @@ bool isPushButton(HWND);
 // A push button with the focus shows itself as the default one; when the
 // focus is elsewhere the dialog's default button does.
 void showDefaultButton(HWND dialog);
-
-// The dialog class's window procedure.
-LRESULT CALLBACK dialogWindowProc(HWND, UINT, WPARAM, LPARAM);
-void registerDialogClass();
 
 } // namespace platform

@@ -7,12 +7,22 @@
 #include "core/context.h"
 #include "core/diagnostics.h"
 #include "core/lifecycle.h"
+#include "core/secure_memory.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
 #include "gdi/bitmap.h"
 #include "window_manager.h"
 
 namespace platform {
+
+namespace {
+
+bool isKeyboardMessage(UINT message)
+{
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
+
+} // namespace
 
 MessageQueue &queue()
 {
@@ -232,6 +242,12 @@ std::optional<MSG> MessageQueue::keyMessage(const InputEvent &e, bool commit)
     return m;
 }
 
+void MessageQueue::dropFirstInput()
+{
+    input_.front().character = 0; // typed text leaves no copy behind
+    input_.pop_front();
+}
+
 bool MessageQueue::takeInput(MSG &out, bool remove, HWND filter, UINT first, UINT last)
 {
     while (!input_.empty()) {
@@ -255,7 +271,7 @@ bool MessageQueue::takeInput(MSG &out, bool remove, HWND filter, UINT first, UIN
             m = mouseMessage(e, false);
         }
         if (!m) {
-            input_.pop_front(); // nobody to deliver it to
+            dropFirstInput(); // nobody to deliver it to
             if (e.kind == InputEvent::Kind::ButtonDown) mouseMessage(e, true);
             continue;
         }
@@ -264,7 +280,7 @@ bool MessageQueue::takeInput(MSG &out, bool remove, HWND filter, UINT first, UIN
             out = *m;
             return true;
         }
-        input_.pop_front();
+        dropFirstInput();
         if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp)
             m = keyMessage(e, true);
         else if (e.kind != InputEvent::Kind::Character)
@@ -387,13 +403,20 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
     if (context_.backend) {
         std::vector<InputEvent> events;
         context_.backend->poll(events);
-        for (const InputEvent &e : events) pushInput(e);
+        takeEvents(events);
     }
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
         if (!matches(*it, filter, first, last)) continue;
         out = *it;
-        if (remove) posted_.erase(it);
-        if (remove) last_ = out;
+        if (remove) {
+            // The record moves to the end and is wiped there, so that no copy
+            // of a typed character stays in the queue's storage.
+            std::rotate(it, it + 1, posted_.end());
+            wipe(&posted_.back(), sizeof(MSG));
+            posted_.pop_back();
+            last_ = out;
+            if (isKeyboardMessage(out.message)) last_.wParam = 0;
+        }
         return true;
     }
     if (quitPosted_ && !filter && first == 0 && last == 0) {
@@ -406,7 +429,10 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
     }
     if (takeInput(out, remove, filter, first, last) || takePaint(out, filter, first, last) ||
         takeTimer(out, remove, filter, first, last)) {
-        if (remove) last_ = out;
+        if (remove) {
+            last_ = out;
+            if (isKeyboardMessage(out.message)) last_.wParam = 0;
+        }
         return true;
     }
     return false;
@@ -424,7 +450,15 @@ void MessageQueue::idle()
     }
     std::vector<InputEvent> events;
     if (!b->wait(nextTimerDue(), events)) stopProgram(b->stopStatus());
-    for (const InputEvent &e : events) pushInput(e);
+    takeEvents(events);
+}
+
+void MessageQueue::takeEvents(std::vector<InputEvent> &events)
+{
+    for (InputEvent &e : events) {
+        pushInput(e);
+        e.character = 0; // typed text leaves no copy behind
+    }
 }
 
 bool MessageQueue::get(MSG &out, HWND filter, UINT first, UINT last)

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 
 namespace platform {
 
@@ -54,6 +54,9 @@ public:
 private:
     bool matches(const MSG &, HWND filter, UINT first, UINT last) const;
     bool takeInput(MSG &, bool remove, HWND filter, UINT first, UINT last);
+    void dropFirstInput();
+    // Hands the backend's events to pushInput and wipes their characters.
+    void takeEvents(std::vector<InputEvent> &);
     std::optional<MSG> mouseMessage(const InputEvent &, bool commit);
     std::optional<MSG> keyMessage(const InputEvent &, bool commit);
     bool takePaint(MSG &, HWND filter, UINT first, UINT last);

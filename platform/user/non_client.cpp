@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "controls/menu.h"
 #include "core/context.h"
 #include "frame_metrics.h"
 #include "gdi/font.h"
+#include "user/menus/menu.h"
 #include "window_manager.h"
 
 namespace platform {

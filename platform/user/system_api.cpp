@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/context.h"
 #include "frame_metrics.h"
+#include "gdi/bitmap.h"
 #include "kernel/ansi.h"
 #include "message_queue.h"
 #include "user_state.h"

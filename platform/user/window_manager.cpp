@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/context.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
@@ -101,9 +101,24 @@ std::string WindowManager::traceName(HWND h) const
     return name;
 }
 
+// Whether tracing the message would tell something about what was typed into
+// a password field (its length, by the count or the results of messages): all
+// the field's own messages, and its notifications and colour requests.
+bool WindowManager::concernsPasswordField(HWND h, UINT m, LPARAM lp) const
+{
+    auto isPasswordField = [this](HWND field) {
+        const Window *w = get(field);
+        return w && w->windowClass && w->windowClass->system && lstrcmpi(w->windowClass->name.c_str(), "EDIT") == 0 &&
+               (w->style & ES_PASSWORD);
+    };
+    if (isPasswordField(h)) return true;
+    return (m == WM_COMMAND || m == WM_CTLCOLOR) && isPasswordField(HWND(LOWORD(lp)));
+}
+
 LRESULT WindowManager::callProc(WNDPROC proc, char how, HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     Tracer *t = context_.tracer.get();
+    if (t && concernsPasswordField(h, m, lp)) t = nullptr;
     if (t) {
         t->message(how, traceName(h), m, wp, lp);
         t->enter();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 #include "core/region.h"
 #include "window.h"
 
@@ -34,6 +34,7 @@ public:
     LRESULT send(HWND, UINT, WPARAM, LPARAM);
     LRESULT dispatch(const MSG &);
     LRESULT callProc(WNDPROC proc, char how, HWND, UINT, WPARAM, LPARAM);
+    bool concernsPasswordField(HWND, UINT, LPARAM) const;
     std::string traceName(HWND) const;
 
     // Geometry, in screen coordinates

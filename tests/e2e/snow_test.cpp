@@ -18,7 +18,7 @@
 
 using e2e::FrimaRun;
 using e2e::RunResult;
-using e2e::TempDir;
+using support::TempDir;
 using model::SnowModel;
 
 namespace {
@@ -39,6 +39,7 @@ struct SceneRun {
     int ticks = 0;
     std::optional<std::string> controlIni; // none: no control.ini at all
     std::set<int> snapshotsAfter;          // ticks before the last one to take a snapshot after
+    std::vector<std::string> options;      // more of the executable's options
 };
 
 struct SceneResult {
@@ -59,11 +60,12 @@ SceneResult runScene(const SceneRun &s)
     r.trace = false;
     r.windir = dir / "windows";
     std::filesystem::create_directories(r.windir);
-    if (s.controlIni) e2e::writeFile(r.windir / "control.ini", *s.controlIni);
+    if (s.controlIni) support::writeFile(r.windir / "control.ini", *s.controlIni);
     const std::string last = (dir / "last.png").string();
     r.options = {"--clock", std::to_string(s.clock), "--screen",
                  std::to_string(s.width) + "x" + std::to_string(s.height), "--for",
                  std::to_string(tickMs * s.ticks), "--snapshot", last};
+    r.options.insert(r.options.end(), s.options.begin(), s.options.end());
     r.saverArgs = {"/s"};
     // A script event due at the same time as the timer comes first: 1 ms later
     // the tick of that time has run and the next one has not.
@@ -226,6 +228,7 @@ struct CountCase {
     const char *name;
     std::optional<std::string> controlIni;
     int flakes;
+    std::vector<std::string> options = {};
 };
 
 void PrintTo(const CountCase &c, std::ostream *os)
@@ -243,6 +246,7 @@ TEST_P(FlakeCount, ScreenShowsThatManyFlakes)
     s.clock = 4242;
     s.ticks = ticks;
     s.controlIni = c.controlIni;
+    s.options = c.options;
     SceneResult r = runScene(s);
     ASSERT_EQ(r.failure, "");
     SnowModel m(640, 480, 4242, c.flakes, resources);
@@ -263,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"NoFile", std::nullopt, 30},
                     CountCase{"NoKey", std::string("[ScreenSaver.Glimmets]\nPWProtected=0\n"), 30},
                     CountCase{"Seven", maxSnowIni("7"), 7}, CountCase{"Thirty", maxSnowIni("30"), 30},
-                    CountCase{"One", maxSnowIni("1"), 1}),
+                    CountCase{"One", maxSnowIni("1"), 1},
+                    // The option stands in for the stored count, for the run only.
+                    CountCase{"OptionOverTheFile", maxSnowIni("7"), 12, {"--max-snow", "12"}},
+                    CountCase{"OptionWithoutAFile", std::nullopt, 4, {"--max-snow=4"}}),
     [](const testing::TestParamInfo<CountCase> &i) { return std::string(i.param.name); });
 
 // --- Whole scenes ----------------------------------------------------------------
@@ -342,7 +349,7 @@ TEST(SnowScene, TwoRunsGiveByteIdenticalSnapshots)
         r.saverArgs = {"/s"};
         RunResult result = r.run();
         ASSERT_EQ(result.status, 124) << result.err;
-        picture = e2e::readFile(dir / "screen.png");
+        picture = support::readFile(dir / "screen.png");
     }
     ASSERT_FALSE(pictures[0].empty());
     EXPECT_TRUE(pictures[0] == pictures[1]) << "the snapshots of two equal runs differ";

@@ -195,7 +195,7 @@ private:
         if (controls_.empty()) return move(out);
         out += "click #" + std::to_string(controls_[below(unsigned(controls_.size()))]);
         if (below(3) == 0) out += " " + std::to_string(below(30)) + " " + std::to_string(below(12));
-        out += "\n";
+        out += " if-present\n"; // the active window may not have it
     }
 
     const StormSpec &spec_;

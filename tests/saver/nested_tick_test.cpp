@@ -11,8 +11,9 @@
 
 #include "backend/png_writer.h"
 #include "core/context.h"
-#include "frame/frima.h"
 #include "dialog_probe.h"
+#include "frame/frima.h"
+#include "gdi/bitmap.h"
 #include "saver_process.h"
 #include "snow_model.h"
 

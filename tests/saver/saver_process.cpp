@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "backend/script.h"
-#include "core/runtime.h"
+#include "startup/runtime.h"
 
 namespace saver_test {
 

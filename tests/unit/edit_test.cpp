@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control_test_support.h"
-#include "controls/secure_text.h"
+#include "user/controls/secure_text.h"
 
 using namespace platform;
 using platform::testing::ControlBench;
@@ -237,17 +237,22 @@ TEST(SecureText, KeepsItsTextThroughEdits)
 {
     controls::SecureText t;
     t.assign("hello");
-    t.insert(5, " world, and more text than the first allocation holds");
+    const std::string more = " world, and more text than the first pages hold" + std::string(9000, '.');
+    t.insert(5, more);
     t.erase(0, 6);
     t.insert(0, "<");
-    EXPECT_EQ(t.view(), "<world, and more text than the first allocation holds");
-    t.erase(6, 1000);
+    EXPECT_EQ(t.view(), "<" + more.substr(1));
+    t.erase(6, 100000);
     EXPECT_EQ(t.view(), "<world");
     t.clear();
     EXPECT_TRUE(t.empty());
     char buffer[4] = {'a', 'b', 'c', 'd'};
-    controls::wipe(buffer, sizeof buffer);
+    platform::wipe(buffer, sizeof buffer);
     for (char c : buffer) EXPECT_EQ(c, 0);
+    std::string text = "a text long enough to live outside the string itself";
+    platform::wipeString(text);
+    EXPECT_TRUE(text.empty());
+    for (std::size_t i = 0; i < text.capacity(); ++i) EXPECT_EQ(text.data()[i], 0);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ void PrintTo(const Options &o, std::ostream *os)
         << o.traceFile << "' faults=[";
     for (const auto &[name, nth] : o.faults) *os << name << "@" << nth << " ";
     *os << "] scale=" << o.scale << " root=" << o.root
-        << " windowId=" << (o.windowId ? std::to_string(*o.windowId) : "none") << " commandLine='" << o.commandLine
+        << " windowId=" << (o.windowId ? std::to_string(*o.windowId) : "none") << " display='" << o.displayName
+        << "' maxSnow=" << (o.maxSnow ? std::to_string(*o.maxSnow) : "none") << " commandLine='" << o.commandLine
         << "'}";
 }
 
@@ -67,7 +68,7 @@ TEST(OptionsParse, AcceptedCommandLines)
              o.commandLine = "--headless";
          })},
         {{"--", "--"}, with([](Options &o) { o.commandLine = "--"; })},
-        {{"/s", "-root", "--help"}, with([](Options &o) { o.commandLine = "/s -root --help"; })},
+        {{"/s", "-s", "--help"}, with([](Options &o) { o.commandLine = "/s -s --help"; })},
         {{"/c", "", "x"}, with([](Options &o) { o.commandLine = "/c  x"; })},
         // Every option, in both value forms.
         {{"--headless", "/s"},
@@ -115,6 +116,43 @@ TEST(OptionsParse, AcceptedCommandLines)
         {{"-window-id", "0x1A00003"}, with([](Options &o) { o.windowId = 0x1A00003; })},
         {{"-window-id", "0XfF"}, with([](Options &o) { o.windowId = 0xFF; })},
         {{"-window-id=5"}, with([](Options &o) { o.commandLine = "-window-id=5"; })},
+        // The host's options anywhere, with one dash or two: xscreensaver turns
+        // -root into --root, its preview appends --window-id after the saver words.
+        {{"--root", "/s"},
+         with([](Options &o) {
+             o.root = true;
+             o.commandLine = "/s";
+         })},
+        {{"-root", "/s", "--window-id", "0x800C9C"},
+         with([](Options &o) {
+             o.root = true;
+             o.windowId = 0x800C9C;
+             o.commandLine = "/s";
+         })},
+        {{"/s", "x", "--window-id=7", "y", "-root"},
+         with([](Options &o) {
+             o.root = true;
+             o.windowId = 7;
+             o.commandLine = "/s x y";
+         })},
+        {{"--", "/s", "-window-id", "9"},
+         with([](Options &o) {
+             o.windowId = 9;
+             o.commandLine = "/s";
+         })},
+        {{"--fps", "-install", "--visual", "default", "-mono", "--no-fps", "-noinstall", "/s", "-visual=x"},
+         with([](Options &o) { o.commandLine = "/s -visual=x"; })},
+        {{"--max-snow", "1", "/s", "-max-snow", "30"},
+         with([](Options &o) {
+             o.maxSnow = 30;
+             o.commandLine = "/s";
+         })},
+        {{"--max-snow=12"}, with([](Options &o) { o.maxSnow = 12; })},
+        {{"-display", ":3.1", "/c"},
+         with([](Options &o) {
+             o.displayName = ":3.1";
+             o.commandLine = "/c";
+         })},
         // A repeated option keeps its last value.
         {{"--scale", "2", "--scale", "3"}, with([](Options &o) { o.scale = 3; })},
     };
@@ -183,6 +221,13 @@ TEST(OptionsParse, ErrorsNameTheOptionAndTheValue)
         {{"-window-id", "0xZZ"}, "-window-id: expected a window id (decimal or 0x hex), got '0xZZ'"},
         {{"-window-id", "-5"}, "-window-id: expected a window id (decimal or 0x hex), got '-5'"},
         {{"-window-id", "0x"}, "-window-id: expected a window id (decimal or 0x hex), got '0x'"},
+        {{"/s", "--window-id"}, "--window-id: missing value"},
+        {{"/s", "--window-id="}, "--window-id: expected a window id (decimal or 0x hex), got ''"},
+        {{"--root=1"}, "--root: takes no value, got '1'"},
+        {{"--fps=yes"}, "--fps: takes no value, got 'yes'"},
+        {{"--max-snow", "0"}, "--max-snow: expected a flake count 1..30, got '0'"},
+        {{"/s", "-max-snow", "31"}, "-max-snow: expected a flake count 1..30, got '31'"},
+        {{"--display="}, "--display: expected a display name, got ''"},
         // The first error wins, even with help after it.
         {{"--bogus", "--help"}, "unknown option '--bogus'"},
     };
@@ -200,7 +245,8 @@ TEST(OptionsUsage, DocumentsEveryOptionAndExitStatus)
     EXPECT_TRUE(text.starts_with("Usage: frima [options] [--] [saver command line]\n"));
     for (const char *option : {"--headless", "--screen WxH", "--clock MS", "--for MS", "--input FILE",
                                "--snapshot FILE.png", "--windir DIR", "--trace FILE", "--fail NAME[@N]",
-                               "--scale N", "-root", "-window-id ID", "-h, --help"}) {
+                               "--scale N", "-root", "-window-id ID", "-max-snow N", "-display NAME",
+                               "-fps, -no-fps, -install, -noinstall, -mono, -visual V", "-h, --help"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(text.find("\n  " + std::string(option) + " "), std::string::npos);
     }
@@ -211,6 +257,29 @@ TEST(OptionsUsage, DocumentsEveryOptionAndExitStatus)
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     EXPECT_TRUE(text.ends_with("\n"));
+}
+
+TEST(OptionsHosted, AHostsWindowOrTheRootMakesAHostedRun)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *environmentWindow;
+        bool hosted;
+    } cases[] = {
+        {{"/s"}, nullptr, false},
+        {{"/c"}, "", false},
+        {{"-root", "/s"}, nullptr, true},
+        {{"/c", "--window-id", "5"}, nullptr, true},
+        {{}, "0x400001", true},
+        // A virtual screen has no host window to draw into.
+        {{"--headless", "-root", "/s"}, "0x400001", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.front());
+        ParsedOptions parsed = parse(c.args);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+        EXPECT_EQ(platform::runsHosted(std::get<Options>(parsed), c.environmentWindow), c.hosted);
+    }
 }
 
 } // namespace

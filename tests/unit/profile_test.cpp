@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,6 +22,8 @@
 #include "core/context.h"
 #include "kernel/profile.h"
 #include "kernel/windows_directory.h"
+#include "startup/platform_builder.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using platform::ProfileStore;
@@ -27,27 +31,7 @@ using platform::ini::IniText;
 
 namespace {
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/frima-profile-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempDir;
 
 std::string readBytes(const fs::path &p)
 {
@@ -142,6 +126,42 @@ TEST(IniTextTest, LineEndDetection)
     EXPECT_EQ(IniText("[a]\nx=1\r\n").lineEnd(), "\n");
     EXPECT_EQ(IniText("[a]\r\nx=1\n").lineEnd(), "\r\n");
     EXPECT_EQ(IniText("\n").lineEnd(), "\n");
+    EXPECT_EQ(IniText("[a]\rx=1\r\n").lineEnd(), "\r");
+    EXPECT_EQ(IniText("\xEF\xBB\xBF[a]\nx=1").lineEnd(), "\n");
+}
+
+// Files written by other editors: a UTF-8 byte order mark before the first
+// section, line ends of a lone CR.  Both are read as such and kept on rewrite,
+// and a key is set in the section that is there, never in a second one.
+TEST(IniTextTest, ByteOrderMarkAndLoneCarriageReturns)
+{
+    struct Case {
+        const char *name;
+        std::string before;
+        std::string afterSets; // k=2 in S, then n=3 in S, then x=1 in T
+    };
+    const Case cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "\xEF\xBB\xBF[S]\r\nk=2\r\nn=3\r\n\r\n[T]\r\nx=1\r\n"},
+        {"lone CR", "[S]\rk=1\r", "[S]\rk=2\rn=3\r\r[T]\rx=1\r"},
+        {"lone CR without a final one", "[S]\rk=1", "[S]\rk=2\rn=3\r\r[T]\rx=1\r"},
+        {"both", "\xEF\xBB\xBF[S]\rk=1\r", "\xEF\xBB\xBF[S]\rk=2\rn=3\r\r[T]\rx=1\r"},
+        {"mixed line ends, each kept", "[S]\rk=1\r\nm=5\n", "[S]\rk=2\r\nm=5\nn=3\r\r[T]\rx=1\r"},
+        {"a mark alone", "\xEF\xBB\xBF", "\xEF\xBB\xBF[S]\r\nk=2\r\nn=3\r\n\r\n[T]\r\nx=1\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniText t(c.before);
+        if (c.before.size() > 3) {
+            EXPECT_EQ(t.value("S", "k"), "1");
+            EXPECT_EQ(t.sectionNames(), std::vector<std::string>{"S"});
+        }
+        ASSERT_TRUE(t.set("S", "k", "2"));
+        ASSERT_TRUE(t.set("S", "n", "3"));
+        ASSERT_TRUE(t.set("T", "x", "1"));
+        EXPECT_EQ(t.bytes(), c.afterSets);
+        EXPECT_EQ(t.value("S", "n"), "3");
+        EXPECT_EQ(t.value("T", "x"), "1");
+    }
 }
 
 TEST(IniTextTest, LinesAreClassified)
@@ -558,27 +578,146 @@ TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
 }
 
-TEST_F(ProfileStoreTest, UnreadableFileIsNotOverwritten)
+// A file that is there but cannot be read is not a missing file: its reads
+// fail closed (every integer 65535, every text refused with -1), it is not
+// written, and one line on stderr says why, once.
+TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    writeBytes(ini, "[S]\r\nk=1\r\n");
-    ::chmod(ini.c_str(), 0200);
-    EXPECT_EQ(getInt("S", "k"), 30u);
-    EXPECT_FALSE(put("S", "k", "2"));
-    ::chmod(ini.c_str(), 0600);
-    EXPECT_EQ(readBytes(ini), "[S]\r\nk=1\r\n");
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a directory of the name", [&] { fs::create_directory(ini); }, "not a regular file"},
+        {"no read permission",
+         [&] {
+             writeBytes(ini, "[S]\r\nk=0\r\n");
+             ::chmod(ini.c_str(), 0);
+         },
+         "Permission denied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason == "Permission denied" && ::geteuid() == 0) continue; // root reads it anyway
+        ProfileStore fresh{dir};
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fresh.getInt("S", "k", 0, "control.ini"), 65535u);
+        EXPECT_EQ(fresh.getInt("S", "k", 7, "control.ini"), 65535u);
+        char buffer[21] = "untouched";
+        EXPECT_EQ(fresh.getString("S", "k", "default", buffer, sizeof buffer, "control.ini"), -1);
+        EXPECT_STREQ(buffer, "");
+        EXPECT_FALSE(fresh.writeString("S", "k", "2", "control.ini"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find((dir / "control.ini").string()), std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+        ::chmod(ini.c_str(), 0700);
+        fs::remove_all(ini);
+    }
 }
 
-TEST_F(ProfileStoreTest, SymlinkIsReplacedNotFollowedOnWrite)
+// A symbolic link stays and the file it names is rewritten, in its own
+// directory, with its own mode; the temporary file lives there too.
+TEST_F(ProfileStoreTest, SymlinkKeptAndItsTargetRewritten)
 {
-    const fs::path elsewhere = dir / "elsewhere.txt";
-    writeBytes(elsewhere, "[S]\r\nk=1\r\n");
-    fs::create_symlink(elsewhere, ini);
-    EXPECT_EQ(getInt("S", "k"), 1u);
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    struct Case {
+        const char *name;
+        std::function<void()> link; // makes control.ini a link to shared/target.ini, directly or not
+    };
+    const Case cases[] = {
+        {"absolute link", [&] { fs::create_symlink(shared / "target.ini", ini); }},
+        {"relative link", [&] { fs::create_symlink("shared/target.ini", ini); }},
+        {"chain of two links",
+         [&] {
+             fs::create_symlink("target.ini", shared / "middle.ini");
+             fs::create_symlink("shared/middle.ini", ini);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(shared / "target.ini", "[S]\r\nk=1\r\n");
+        ::chmod((shared / "target.ini").c_str(), 0644);
+        c.link();
+        EXPECT_EQ(getInt("S", "k"), 1u);
+        ASSERT_TRUE(put("S", "k", "2"));
+        EXPECT_TRUE(fs::is_symlink(ini));
+        EXPECT_EQ(readBytes(shared / "target.ini"), "[S]\r\nk=2\r\n");
+        EXPECT_EQ(modeOf(shared / "target.ini"), 0644u);
+        EXPECT_EQ(getInt("S", "k"), 2u);
+        EXPECT_EQ(entries(dir), (std::vector<std::string>{"control.ini", "shared"}));
+        fs::remove(ini);
+        fs::remove(shared / "middle.ini");
+    }
+
+    // A link to a file not there yet: the write makes the file the link names.
+    fs::remove(shared / "target.ini");
+    fs::create_symlink(shared / "target.ini", ini);
+    ASSERT_TRUE(put("S", "k", "3"));
+    EXPECT_TRUE(fs::is_symlink(ini));
+    EXPECT_EQ(readBytes(shared / "target.ini"), "[S]\r\nk=3\r\n");
+    fs::remove(ini);
+
+    // A loop of links is not followed for ever, and nothing is written.
+    fs::create_symlink("loop.ini", dir / "loop2.ini");
+    fs::create_symlink("loop2.ini", dir / "loop.ini");
+    EXPECT_FALSE(store.writeString("S", "k", "1", "loop.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.ini"));
+}
+
+// Root rewriting a user's file (as "sudo frima /c" does) keeps the user as its
+// owner and its mode; a new file belongs to the directory's owner.  A writer
+// that cannot keep the owner does not write.
+TEST_F(ProfileStoreTest, RewriteKeepsOwnerAndMode)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const uid_t user = 65534;
+    const gid_t group = 65534;
+    writeBytes(ini, "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::chown(ini.c_str(), user, group), 0);
+    ::chmod(ini.c_str(), 0640);
     ASSERT_TRUE(put("S", "k", "2"));
-    EXPECT_FALSE(fs::is_symlink(ini));
+    struct stat st;
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n");
-    EXPECT_EQ(readBytes(elsewhere), "[S]\r\nk=1\r\n");
+
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), user, group), 0);
+    ProfileStore homeStore{home};
+    ASSERT_TRUE(homeStore.writeString("S", "k", "1", "control.ini"));
+    ASSERT_EQ(::stat((home / "control.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // A user who may replace root's file (the directory is open to all) but
+    // cannot give the new file to root leaves it as it was.
+    const fs::path open = dir / "open";
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    ::chmod(dir.c_str(), 0755);
+    writeBytes(open / "control.ini", "[S]\r\nk=1\r\n");
+    ::chmod((open / "control.ini").c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(3);
+        ProfileStore theirs{open};
+        ::_exit(theirs.writeString("S", "k", "2", "control.ini") ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(readBytes(open / "control.ini"), "[S]\r\nk=1\r\n");
+    ASSERT_EQ(::stat((open / "control.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(entries(open), std::vector<std::string>{"control.ini"});
 }
 
 TEST_F(ProfileStoreTest, EightBitValuesPassThrough)
@@ -680,8 +819,7 @@ protected:
 
     void SetUp() override
     {
-        ctx.profiles = std::make_unique<ProfileStore>(dir);
-        platform::installContext(&ctx);
+        platform::PlatformBuilder(ctx).profiles(dir);
     }
     void TearDown() override { platform::installContext(nullptr); }
 };

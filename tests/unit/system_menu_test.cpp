@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control_test_support.h"
-#include "controls/menu.h"
+#include "user/menus/menu.h"
 
 using namespace platform;
 using platform::controls::Menu;

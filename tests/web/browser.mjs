@@ -11,7 +11,7 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), 'frima-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                  '--disable-extensions', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
+                  '--disable-extensions', '--disable-breakpad', '--disable-crash-reporter', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
                   '--remote-debugging-pipe', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
     const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
@@ -84,7 +84,16 @@ export class Browser {
     } catch { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    // Its helper processes may still be writing to the profile for a moment.
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true });
+        return;
+      } catch (e) {
+        if (attempt === 50) throw e;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
   }
 }
 

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "x_harness.h"
@@ -79,6 +82,51 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowOnly)
         XSync(display(), False);
         frima->signal(SIGTERM);
         EXPECT_EQ(frima->waitFor(5s), 0);
+    }
+}
+
+// The words the settings program makes of frima.xml: every arg in order,
+// a slider's % replaced by its value, then the preview's window.
+std::vector<std::string> settingsProgramLine(const std::string &sliderValue, const std::string &window)
+{
+    std::ifstream in(std::string(FRIMA_SOURCE_DIR) + "/resources/frima.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string xml = text.str();
+    static const std::regex arg(R"re(\barg="([^"]*)")re");
+    std::vector<std::string> words;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), arg); it != std::sregex_iterator(); ++it) {
+        std::istringstream parts((*it)[1].str());
+        for (std::string w; parts >> w;) words.push_back(w == "%" ? sliderValue : w);
+    }
+    words.insert(words.end(), {"--window-id", window});
+    return words;
+}
+
+// The settings program's preview appends --window-id to the programs line;
+// the line it writes from frima.xml has no saver words at all.
+TEST_F(HostTest, PreviewCommandLinesShowSnowAndWriteNothing)
+{
+    TestWindow preview(display(), 20, 20, 320, 240, red, 0);
+    const std::string id = hex(preview.id());
+    const std::vector<std::vector<std::string>> cases = {
+        {"-root", "/s", "--window-id", id},
+        {"--root", "--window-id", id},
+        settingsProgramLine("5", id),
+        {"-root", "/c", "-window-id", id},
+    };
+    for (const auto &args : cases) {
+        SCOPED_TRACE(args[1]);
+        TempDir dir;
+        writeControlIni(dir, "[ScreenSaver.Glimmets]\r\nMax_Snow=3\r\n");
+        auto frima = startFrima(*server_, dir, args);
+        std::this_thread::sleep_for(2s);
+        ASSERT_TRUE(frima->running()) << frima->stderrText();
+        expectSnow(preview.id(), 320, 240);
+        EXPECT_EQ(mappedTopLevels(display()).size(), 1u) << "a window of its own (the dialog?)";
+        frima->signal(SIGTERM);
+        EXPECT_EQ(frima->waitFor(5s), 0);
+        EXPECT_EQ(readControlIni(dir), "[ScreenSaver.Glimmets]\r\nMax_Snow=3\r\n");
     }
 }
 

@@ -123,14 +123,21 @@ int runCommand(const std::vector<std::string> &argv, const std::vector<std::stri
     return statusOf(raw);
 }
 
-XvfbServer::XvfbServer(int width, int height)
+XvfbServer::XvfbServer(int width, int height) : XvfbServer(std::vector<std::pair<int, int>>{{width, height}}) {}
+
+XvfbServer::XvfbServer(const std::vector<std::pair<int, int>> &screens)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         failure_ = "pipe failed";
         return;
     }
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> argv{findProgram("Xvfb").string(), "-displayfd", std::to_string(fds[1]), "-nolisten",
+                                  "tcp"};
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        argv.insert(argv.end(), {"-screen", std::to_string(i),
+                                 std::to_string(screens[i].first) + "x" + std::to_string(screens[i].second) + "x24"});
+    }
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -138,9 +145,7 @@ XvfbServer::XvfbServer(int width, int height)
         dup2(null, 1);
         dup2(null, 2);
         // The server picks a free display number itself and writes it to the pipe.
-        execute({findProgram("Xvfb").string(), "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen",
-                 "0", screen},
-                {});
+        execute(argv, {});
     }
     close(fds[1]);
     std::string number;
@@ -256,6 +261,14 @@ std::unique_ptr<Child> startFrima(const XvfbServer &server, const TempDir &dir, 
     environment.insert(environment.begin(), {"XSCREENSAVER_WINDOW", "DISPLAY=" + server.name(),
                                              "XDG_RUNTIME_DIR=" + dir.path().string()});
     return std::make_unique<Child>(argv, environment, dir.path());
+}
+
+std::string readControlIni(const TempDir &dir)
+{
+    std::ifstream in(dir / "windows" / "control.ini", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 void writeControlIni(const TempDir &dir, const std::string &text)

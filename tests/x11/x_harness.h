@@ -20,7 +20,7 @@ namespace x11test {
 using namespace std::chrono_literals;
 
 // A temporary folder removed with everything in it: the end-to-end tests' own.
-using e2e::TempDir;
+using support::TempDir;
 
 // The program on $PATH, empty when there is none.
 std::filesystem::path findProgram(const std::string &name);
@@ -56,6 +56,8 @@ class XvfbServer {
 public:
     // A server of its own on a free display number, listening on no network.
     XvfbServer(int width, int height);
+    // The same with one X screen of each size (width, height).
+    explicit XvfbServer(const std::vector<std::pair<int, int>> &screens);
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
@@ -111,5 +113,6 @@ private:
 std::unique_ptr<Child> startFrima(const XvfbServer &, const TempDir &dir, const std::vector<std::string> &args,
                                   std::vector<std::string> environment = {});
 void writeControlIni(const TempDir &dir, const std::string &text);
+std::string readControlIni(const TempDir &dir); // empty when there is none
 
 } // namespace x11test

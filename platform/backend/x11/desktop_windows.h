@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "backend/backend.h"
 #include "connection.h"
+#include "core/backend.h"
 #include "cursors.h"
 #include "surface.h"
 

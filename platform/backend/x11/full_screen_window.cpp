@@ -3,28 +3,20 @@
 namespace platform::x11 {
 
 namespace {
-constexpr int grabRetryMs = 100;
-// Another override-redirect window that raises itself too would otherwise
-// start a raising match.
-constexpr uint32_t raiseIntervalMs = 1000;
+// While another program holds a grab (a menu held open, a locker) ours is
+// tried again this often.
+constexpr int grabRetryMs = 25;
+// Held grabs are confirmed this often, for losses the server does not report.
+constexpr uint32_t grabConfirmMs = 1000;
 constexpr long inputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                             PointerMotionMask | FocusChangeMask;
+                             PointerMotionMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
 } // namespace
 
 FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, int width, int height,
                                    const Rect &screenArea)
-    : connection_(connection), cursors_(cursors), area_(screenArea)
+    : connection_(connection), cursors_(cursors), width_(width), height_(height), area_(screenArea)
 {
-    Display *d = connection.display();
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(d, connection.screen()); // also the strips a scale leaves over
-    a.cursor = cursors.invisible();
-    a.event_mask = inputEvents | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
-    window_ = XCreateWindow(d, connection.root(), 0, 0, unsigned(width), unsigned(height), 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
-                            &a);
-    XStoreName(d, window_, "frima");
+    create();
 }
 
 FullScreenWindow::~FullScreenWindow()
@@ -33,14 +25,25 @@ FullScreenWindow::~FullScreenWindow()
     XDestroyWindow(connection_.display(), window_);
 }
 
+void FullScreenWindow::create()
+{
+    Display *d = connection_.display();
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d, connection_.screen()); // also the strips a scale leaves over
+    a.cursor = cursors_.shape(cursorVisible_);
+    a.event_mask = inputEvents | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
+    window_ = XCreateWindow(d, connection_.root(), 0, 0, unsigned(width_), unsigned(height_), 0, CopyFromParent,
+                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
+                            &a);
+    XStoreName(d, window_, "frima");
+}
+
 void FullScreenWindow::show(uint32_t now)
 {
     if (shown_) return;
     shown_ = true;
-    XMapRaised(connection_.display(), window_);
-    lastRaise_ = now;
-    // Without a window manager in between the window is viewable at once.
-    mapped(now);
+    restore(now);
 }
 
 void FullScreenWindow::hide()
@@ -51,7 +54,8 @@ void FullScreenWindow::hide()
     if (pointerGrabbed_) XUngrabPointer(d, CurrentTime);
     keyboardGrabbed_ = pointerGrabbed_ = false;
     XUnmapWindow(d, window_);
-    shown_ = viewable_ = obscured_ = false;
+    shown_ = viewable_ = false;
+    raises_ = RaisePacer{};
 }
 
 void FullScreenWindow::setCursorVisible(bool visible)
@@ -61,50 +65,121 @@ void FullScreenWindow::setCursorVisible(bool visible)
     XDefineCursor(connection_.display(), window_, cursors_.shape(visible));
 }
 
-void FullScreenWindow::mapped(uint32_t now)
-{
-    if (!shown_ || viewable_) return;
-    viewable_ = true;
-    XSetInputFocus(connection_.display(), window_, RevertToParent, CurrentTime);
-    lastGrabTry_ = now;
-    tryGrab();
-}
-
-bool FullScreenWindow::tryGrab()
+void FullScreenWindow::restore(uint32_t now)
 {
     Display *d = connection_.display();
-    // Another program's grab (a menu held open, a locker) makes these fail
-    // for now; maintain() tries again.
+    XMapRaised(d, window_);
+    raises_.raised(now);
+    // Without a window manager in between the window is viewable at once.
+    viewable_ = true;
+    XSetInputFocus(d, window_, RevertToParent, CurrentTime);
+    keyboardGrabbed_ = pointerGrabbed_ = false;
+    tryGrab(now);
+}
+
+bool FullScreenWindow::tryGrab(uint32_t now)
+{
+    Display *d = connection_.display();
+    lastGrabTry_ = now;
+    // Another program's grab makes these fail for now; maintain() tries again.
     if (!keyboardGrabbed_)
         keyboardGrabbed_ = XGrabKeyboard(d, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     if (!pointerGrabbed_)
         pointerGrabbed_ = XGrabPointer(d, window_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                        GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (grabbed()) lastConfirm_ = now;
     return grabbed();
+}
+
+void FullScreenWindow::raise(uint32_t now)
+{
+    XRaiseWindow(connection_.display(), window_);
+    raises_.raised(now);
+}
+
+bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
+{
+    if (e.xany.window != window_) return false;
+    switch (e.type) {
+    case MapNotify:
+        return true;
+    case UnmapNotify:
+        // Unviewable, the window has lost both grabs with it.
+        if (shown_) restore(now);
+        return true;
+    case DestroyNotify:
+        create();
+        viewable_ = keyboardGrabbed_ = pointerGrabbed_ = false;
+        if (shown_) restore(now);
+        return true;
+    case ReparentNotify:
+        if (e.xreparent.parent != connection_.root()) {
+            XReparentWindow(connection_.display(), window_, connection_.root(), 0, 0);
+            if (shown_) restore(now);
+        }
+        return true;
+    case ConfigureNotify: {
+        const XConfigureEvent &c = e.xconfigure;
+        if (c.x != 0 || c.y != 0 || c.width != width_ || c.height != height_ || c.border_width != 0) {
+            XWindowChanges back{};
+            back.width = width_;
+            back.height = height_;
+            XConfigureWindow(connection_.display(), window_, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &back);
+        }
+        return true;
+    }
+    case VisibilityNotify:
+        if (shown_ && e.xvisibility.state != VisibilityUnobscured) {
+            raises_.covered(now);
+            if (raises_.msUntilRaise(now) == 0) raise(now);
+        }
+        return true;
+    case FocusOut:
+        // Focus moving for a grab that is not ours: the keyboard is another's now.
+        if (e.xfocus.mode == NotifyGrab) keyboardGrabbed_ = false;
+        return true;
+    case LeaveNotify:
+        if (e.xcrossing.mode == NotifyGrab) pointerGrabbed_ = false;
+        return true;
+    case FocusIn:
+    case EnterNotify:
+        // Another program's grab ended: ours at once.
+        if (shown_ && !grabbed() && (e.type == FocusIn ? e.xfocus.mode : e.xcrossing.mode) == NotifyUngrab)
+            tryGrab(now);
+        return true;
+    default:
+        return false;
+    }
 }
 
 int FullScreenWindow::maintain(uint32_t now)
 {
     if (!shown_) return -1;
     int next = -1;
-    if (!grabbed()) {
-        int32_t since = int32_t(now - lastGrabTry_);
-        if (since >= grabRetryMs) {
-            lastGrabTry_ = now;
-            if (!tryGrab()) next = grabRetryMs;
-        } else {
-            next = grabRetryMs - since;
-        }
+    auto soonest = [&](int ms) {
+        if (ms >= 0 && (next < 0 || ms < next)) next = ms;
+    };
+    if (grabbed() && now - lastConfirm_ >= grabConfirmMs) {
+        // Grabbing again what this client holds changes nothing; a grab
+        // lost without notice shows as a refusal.
+        keyboardGrabbed_ = pointerGrabbed_ = false;
+        tryGrab(now);
     }
-    if (obscured_) {
-        int32_t since = int32_t(now - lastRaise_);
-        if (since >= int32_t(raiseIntervalMs)) {
-            XRaiseWindow(connection_.display(), window_);
-            lastRaise_ = now;
-            obscured_ = false;
-        } else if (next < 0 || int(raiseIntervalMs) - since < next) {
-            next = int(raiseIntervalMs) - since;
+    if (!grabbed()) {
+        int since = int(now - lastGrabTry_);
+        if (since >= grabRetryMs) {
+            tryGrab(now);
+            since = 0;
         }
+        if (!grabbed()) soonest(grabRetryMs - since);
+    }
+    if (grabbed()) soonest(int(grabConfirmMs - (now - lastConfirm_)));
+    if (raises_.isCovered()) {
+        const int wait = raises_.msUntilRaise(now);
+        if (wait == 0)
+            raise(now);
+        else
+            soonest(wait);
     }
     return next;
 }

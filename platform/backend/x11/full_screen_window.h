@@ -1,12 +1,16 @@
 // Saver mode: one window over the whole display, above every other, without
 // window manager, that shows the whole screen and takes all keyboard and
-// pointer input while it is up.
+// pointer input while it is up.  Any client may unmap, move, resize,
+// restack, reparent or destroy another's window, and another's grab can keep
+// ours from being taken: the window undoes each of these as soon as the
+// server reports it, and says whether it holds the keyboard.
 #pragma once
 
 #include <cstdint>
 
 #include "connection.h"
 #include "cursors.h"
+#include "raise_pacer.h"
 #include "surface.h"
 
 namespace platform::x11 {
@@ -20,34 +24,42 @@ public:
 
     Surface surface() const { return {window_, area_, true}; }
     bool shown() const { return shown_; }
-    bool grabbed() const { return keyboardGrabbed_ && pointerGrabbed_; }
+    bool grabbed() const { return keyboardGrabbed() && pointerGrabbed_; }
+    // Typed keys reach this window and no other client: only then may input
+    // that opens the prompt or types into it be taken.
+    bool keyboardGrabbed() const { return shown_ && viewable_ && keyboardGrabbed_; }
 
     void show(uint32_t now);
     void hide();
     void setCursorVisible(bool);
 
-    // The server's notices about the window.
-    void mapped(uint32_t now);
-    void obscured() { obscured_ = true; }
+    // Takes the server's notices about the window itself (mapping, geometry,
+    // stacking, parent, focus and pointer grabs); false for every other event.
+    bool watch(const XEvent &, uint32_t now);
 
-    // Grabs what is not grabbed yet and raises the window again when another
-    // covered it; returns how many ms until it wants to try again (-1: never).
+    // Grabs what is not grabbed yet, confirms the grabs now and then, and
+    // raises the window again when another covers it; returns how many ms
+    // until it wants to be called again (-1: never).
     int maintain(uint32_t now);
 
 private:
-    bool tryGrab();
+    void create();
+    void restore(uint32_t now); // mapped on top at its place, focused and grabbed
+    bool tryGrab(uint32_t now);
+    void raise(uint32_t now);
 
     Connection &connection_;
     const Cursors &cursors_;
     ::Window window_ = 0;
+    int width_, height_;
     Rect area_;
     bool shown_ = false;
     bool viewable_ = false;
     bool keyboardGrabbed_ = false, pointerGrabbed_ = false;
     bool cursorVisible_ = false;
-    bool obscured_ = false;
     uint32_t lastGrabTry_ = 0;
-    uint32_t lastRaise_ = 0;
+    uint32_t lastConfirm_ = 0;
+    RaisePacer raises_;
 };
 
 } // namespace platform::x11

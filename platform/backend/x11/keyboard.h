@@ -7,7 +7,7 @@
 #include <bitset>
 #include <optional>
 
-#include "backend/backend.h"
+#include "core/backend.h"
 
 namespace platform::x11 {
 

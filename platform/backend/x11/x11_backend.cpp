@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/update_rects.h"
+#include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
 
@@ -26,10 +28,16 @@ namespace {
 // Input already read is handed over at every look; the socket itself is
 // read at most this often when the program only peeks (between flakes).
 constexpr uint32_t peekReadIntervalMs = 5;
+// Input kept while the saver window waits for the keyboard grab: enough for
+// a few moves and keys, the latest kept.
+constexpr std::size_t maxHeldInput = 64;
 
-std::string missingDisplayMessage()
+// What one image request costs the server, in display pixels it could copy instead.
+constexpr long requestPixels = 1024;
+
+std::string missingDisplayMessage(const std::string &requested)
 {
-    std::string name = displayName({});
+    std::string name = displayName(requested);
     if (name.empty())
         return "cannot open the X display: DISPLAY is not set; use --headless to run without a display";
     return "cannot open the X display '" + name +
@@ -56,9 +64,9 @@ X11Backend::~X11Backend() = default;
 
 std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::string &error)
 {
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_unique<Connection>(options.displayName);
     if (!connection->ok()) {
-        error = missingDisplayMessage();
+        error = missingDisplayMessage(options.displayName);
         return nullptr;
     }
     auto target = hostTargetFor(options, std::getenv("XSCREENSAVER_WINDOW"));
@@ -134,6 +142,16 @@ bool X11Backend::open(BackendHost &host, std::string &)
     return true;
 }
 
+std::string X11Backend::displayKey() const
+{
+    // Every screen of a display is one desktop: ":1.1" and ":1" are the same.
+    std::string name = DisplayString(connection_->display());
+    auto colon = name.rfind(':');
+    if (auto dot = name.find('.', colon == std::string::npos ? 0 : colon); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
 uint32_t X11Backend::now()
 {
     timespec t{};
@@ -165,13 +183,15 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
     const bool whole = changed.area() == long(width_) * height_;
+    const std::vector<Rect> rects = updateRects(changed, requestPixels / (long(scale_) * scale_));
     for (const Surface &s : shown)
-        for (const Rect &r : changed.rects()) {
+        for (const Rect &r : rects) {
             Rect part = r.intersect(s.area);
             if (part.empty()) continue;
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
+    uploader_->finish();
     if (whole) {
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
@@ -188,6 +208,7 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uint64_t before = stats_.imageBytes;
     uploader_->show(s.window, platform_->screen(), part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
+    uploader_->finish();
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 
@@ -247,21 +268,22 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     auto at = [&](int x, int y) {
         return Point{s->area.left + floorDivide(x, scale_), s->area.top + floorDivide(y, scale_)};
     };
+    if (onFullScreen) {
+        // Events another client made up (XSendEvent) are no one's input, and
+        // must not guess passwords.
+        if (e.xany.send_event) return;
+        if (fullScreen_->watch(e, now())) return;
+    }
 
     switch (e.type) {
     case Expose:
         if (s) exposed(*s, e.xexpose);
         return;
     case MapNotify:
-        if (onFullScreen) fullScreen_->mapped(now());
         if (desktop_) desktop_->mapped(w);
         return;
     case UnmapNotify:
         if (desktop_) desktop_->unmapped(w);
-        return;
-    case VisibilityNotify:
-        if (onFullScreen && e.xvisibility.state != VisibilityUnobscured)
-            fullScreen_->obscured();
         return;
     case DestroyNotify:
         // The host's window went away: nothing left to draw into.
@@ -289,10 +311,14 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         break;
     }
     if (!s || !s->input) return;
+    // Without the keyboard grab another client may be reading the keys:
+    // input that would open the prompt or type into it waits for the grab.
+    std::vector<InputEvent> &to = onFullScreen && !fullScreen_->keyboardGrabbed() ? held_ : out;
+    if (&to == &held_ && held_.size() >= maxHeldInput) held_.erase(held_.begin());
     switch (e.type) {
     case MotionNotify:
         if (swallowWarp(e.xmotion)) return;
-        out.push_back(InputEvent{InputEvent::Kind::MouseMove, at(e.xmotion.x, e.xmotion.y)});
+        to.push_back(InputEvent{InputEvent::Kind::MouseMove, at(e.xmotion.x, e.xmotion.y)});
         return;
     case ButtonPress:
     case ButtonRelease: {
@@ -303,7 +329,7 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         InputEvent in{e.type == ButtonPress ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp,
                       at(e.xbutton.x, e.xbutton.y)};
         in.button = ours[b];
-        out.push_back(in);
+        to.push_back(in);
         return;
     }
     case KeyPress:
@@ -311,7 +337,7 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         XEvent next;
         bool haveNext = e.type == KeyRelease && XEventsQueued(connection_->display(), QueuedAfterReading) > 0;
         if (haveNext) XPeekEvent(connection_->display(), &next);
-        if (auto in = keys_.translate(e.xkey, haveNext ? &next : nullptr)) out.push_back(*in);
+        if (auto in = keys_.translate(e.xkey, haveNext ? &next : nullptr)) to.push_back(*in);
         return;
     }
     default:
@@ -341,6 +367,18 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
         queued = XEventsQueued(d, QueuedAlready);
     }
     reportFocus(out);
+    releaseHeldInput(out);
+}
+
+void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
+{
+    if (held_.empty()) return;
+    const bool gone = !fullScreen_ || !fullScreen_->shown();
+    if (!gone && !fullScreen_->keyboardGrabbed()) return;
+    if (!gone) out.insert(out.end(), held_.begin(), held_.end());
+    // Held keys may be part of a password: no copy stays behind.
+    wipe(held_.data(), held_.size() * sizeof(InputEvent));
+    held_.clear();
 }
 
 void X11Backend::poll(std::vector<InputEvent> &out)
@@ -368,6 +406,8 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
         if (fullScreen_) {
             int again = fullScreen_->maintain(t);
             if (again >= 0 && (timeout < 0 || again < timeout)) timeout = again;
+            releaseHeldInput(out);
+            if (!out.empty()) return true;
         }
         XFlush(d);
         if (XEventsQueued(d, QueuedAlready) > 0) continue;

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "backend/backend.h"
 #include "connection.h"
+#include "core/backend.h"
 #include "core/options.h"
 #include "cursors.h"
 #include "desktop_windows.h"
@@ -47,6 +47,7 @@ public:
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void finish(int exitCode) override;
     int stopStatus() const override { return 0; }
+    std::string displayKey() const override;
 
     int scale() const { return scale_; }
     bool sharedMemory() const { return uploader_ && uploader_->sharedMemory(); }
@@ -64,6 +65,7 @@ private:
     void exposed(const Surface &, const XExposeEvent &);
     bool swallowWarp(const XMotionEvent &);
     void reportFocus(std::vector<InputEvent> &out);
+    void releaseHeldInput(std::vector<InputEvent> &out);
 
     std::unique_ptr<Connection> connection_;
     StopSignals signals_;
@@ -93,6 +95,9 @@ private:
         int x, y;
     };
     std::deque<Warp> warps_;
+
+    // Saver-mode input that came while the keyboard was not grabbed.
+    std::vector<InputEvent> held_;
 };
 
 } // namespace x11

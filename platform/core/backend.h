@@ -1,0 +1,96 @@
+// The one small interface between the platform and a display: the headless
+// driver for tests and snapshots, the X11 driver for the real desktop, and the
+// web driver for a browser page.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/geometry.h"
+#include "core/region.h"
+
+namespace platform {
+
+class Bitmap;
+
+// Hardware input as the display reports it, before USER turns it into messages.
+struct InputEvent {
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate };
+    Kind kind = Kind::MouseMove;
+    Point position;     // screen pixels (mouse events)
+    int button = 0;     // 0 left, 1 right, 2 middle
+    int virtualKey = 0; // key events
+    char character = 0; // KeyDown: the ANSI character the key types (0 for none); Character: the character
+    bool repeat = false;
+};
+
+// A visible top-level window, as a desktop backend shows it.
+struct TopLevelWindow {
+    uint16_t handle = 0;
+    Rect rect;             // screen pixels
+    bool coversScreen = false; // a topmost window over the whole screen (the saver)
+    bool active = false;
+    uint16_t owner = 0;
+    std::string title;
+    bool operator==(const TopLevelWindow &) const = default;
+};
+
+// What a backend may ask of the platform.
+class BackendHost {
+public:
+    virtual ~BackendHost() = default;
+    // Screen rectangle of the control with this id in the active window; empty when none.
+    virtual Rect controlRect(int id) = 0;
+    virtual const Bitmap &screen() = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the display; false with a one-line reason when it cannot.
+    virtual bool open(BackendHost &host, std::string &error) = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+
+    // Milliseconds on the backend's clock (GetTickCount).
+    virtual uint32_t now() = 0;
+    // Collects input that is already waiting, without blocking.
+    virtual void poll(std::vector<InputEvent> &out) = 0;
+    // Blocks until input arrives or the clock reaches deadline (none: no deadline).
+    // Returns false when the program must stop (headless: its time is up).
+    virtual bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) = 0;
+
+    // Shows the changed part of the screen.
+    virtual void present(const Bitmap &screen, const Region &changed) = 0;
+    // The pointer was moved by the program (SetCursorPos) or hidden/shown.
+    virtual void cursorMoved(Point) {}
+    virtual void cursorVisibility(bool) {}
+
+    // The visible top-level windows changed (created, shown, hidden, moved,
+    // restacked, activated); topFirst lists them in z-order, top first.
+    virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
+
+    // The settings store replaced a file of the windows directory (the browser
+    // keeps its own copy of the files).
+    virtual void profileFileWritten(const std::string &name, const std::string &bytes)
+    {
+        (void)name;
+        (void)bytes;
+    }
+
+    // The program is ending with this status; write snapshots and the like.
+    virtual void finish(int exitCode) { (void)exitCode; }
+    // The status the process ends with once finish() has run: the program's,
+    // or 2 when output the run was asked for could not be written.
+    virtual int finalStatus(int exitCode) const { return exitCode; }
+    // Exit status to use when wait() returned false.
+    virtual int stopStatus() const { return 124; }
+    // Names the display the program shows on, for the one-copy rule: copies
+    // on different displays never meet.  Empty for a virtual screen.
+    virtual std::string displayKey() const { return {}; }
+};
+
+} // namespace platform

@@ -1,0 +1,118 @@
+#include "runtime.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+
+#ifndef FRIMA_WEB
+#include "backend/headless_backend.h"
+#endif
+#include "core/backend.h"
+#include "core/tracer.h"
+#include "gdi/bitmap.h"
+#include "kernel/instance_lock.h"
+#include "kernel/resource_module.h"
+#include "kernel/windows_directory.h"
+#include "platform_builder.h"
+#include "user/window_manager.h"
+
+#ifdef FRIMA_HAVE_X11
+#include "backend/x11/x11_backend.h"
+#endif
+#ifdef FRIMA_WEB
+#include "backend/web/web_backend.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+// Instance handles are odd, so they never collide with the table's even handles.
+constexpr HINSTANCE programInstance = 0x0A07;
+constexpr HINSTANCE otherInstance = 0x0A05;
+
+class Host : public BackendHost {
+public:
+    Rect controlRect(int id) override
+    {
+        HWND active = GetActiveWindow();
+        HWND control = active ? GetDlgItem(active, id) : 0;
+        Window *w = control ? windows().get(control) : nullptr;
+        return w ? w->rect : Rect{};
+    }
+    const Bitmap &screen() override { return *context().screen; }
+};
+
+std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptEvent> script, std::string &error)
+{
+#ifdef FRIMA_WEB
+    (void)script;
+    return makeWebBackend(options, error);
+#else
+    if (options.headless) {
+        HeadlessBackend::Settings s;
+        if (options.screenWidth) {
+            s.width = options.screenWidth;
+            s.height = options.screenHeight;
+        }
+        s.clock = options.clock;
+        s.forMs = options.forMs;
+        s.script = std::move(script);
+        s.snapshotFile = options.snapshotFile;
+        return std::make_unique<HeadlessBackend>(std::move(s));
+    }
+#ifdef FRIMA_HAVE_X11
+    return makeX11Backend(options, error);
+#else
+    error = "this build has no display support; use --headless to run without a display";
+    return nullptr;
+#endif
+#endif
+}
+
+} // namespace
+
+Runtime::Runtime() = default;
+Runtime::~Runtime() = default;
+
+std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<ScriptEvent> script, std::string &error)
+{
+    auto rt = std::make_unique<Runtime>();
+    rt->context = std::make_unique<Context>();
+    Context &ctx = *rt->context;
+    PlatformBuilder build(ctx);
+    build.options(options);
+    if (!options.traceFile.empty()) {
+        ctx.tracer = std::make_unique<Tracer>(options.traceFile);
+        if (!ctx.tracer->ok()) {
+            error = "cannot write the trace file " + options.traceFile;
+            return nullptr;
+        }
+    }
+    build.backend(makeBackend(options, std::move(script), error));
+    rt->host = std::make_unique<Host>();
+    if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
+
+    std::filesystem::path windir = resolveWindowsDirectory(options);
+    build.screen(ctx.backend->screenWidth(), ctx.backend->screenHeight())
+        .resources(std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)))
+        .profiles(windir)
+        .gdi()
+        .user()
+        .systemClasses()
+        .desktop();
+
+    ctx.instance = programInstance;
+    // Copies a host runs (one per screen or monitor, a preview beside the
+    // real thing) never refuse each other.
+    ctx.hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
+    if (!ctx.hosted) {
+        rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
+        ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
+    }
+    return rt;
+}
+
+} // namespace platform
