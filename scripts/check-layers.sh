@@ -34,7 +34,8 @@ while IFS= read -r file; do
     [[ $own -lt 0 ]] && continue
     directory=$(dirname "$file")
     while IFS=: read -r line included; do
-        # A quoted include names a file beside the includer or under platform/.
+        # An include names a file beside the includer or under platform/
+        # (angle brackets too, since platform/ is on the include path).
         if [[ -e "$directory/$included" ]]; then
             target=$(realpath -m --relative-to="$platform" "$directory/$included")
         else
@@ -46,8 +47,8 @@ while IFS= read -r file; do
             echo "platform/$relative:$line: $layer/ includes $target_layer/, which is above it" >&2
             status=1
         fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-             sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/' || true)
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$file" |
+             sed -E 's/^([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2/' || true)
 done < <(find "$platform" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 exit $status
