@@ -328,14 +328,26 @@ bool lockDirectory(int fd, int operation)
     return true;
 }
 
-// mkdir -p, every directory made with mode 0700.
+// One directory made with mode 0700, belonging to the owner of the directory
+// it is made in where the writer may give it (root making a user's folder),
+// so that its user can still read what goes into it.
+bool makeDirectory(const std::filesystem::path &path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0) return errno == EEXIST;
+    struct stat parent;
+    if (::stat(path.parent_path().empty() ? "." : path.parent_path().c_str(), &parent) == 0)
+        (void)::chown(path.c_str(), parent.st_uid, parent.st_gid);
+    return true;
+}
+
+// mkdir -p, every directory made by makeDirectory.
 bool makeDirectories(const std::filesystem::path &path)
 {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (makeDirectory(path)) return true;
     if (errno != ENOENT) return false;
     const std::filesystem::path parent = path.parent_path();
     if (parent.empty() || parent == path || !makeDirectories(parent)) return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+    return makeDirectory(path);
 }
 
 // The directory entry that names the file: the name itself when it exists,
@@ -491,7 +503,12 @@ ProfileStore::ReadStatus ProfileStore::read(const char *fileName, std::string &b
 {
     if (!acceptableFileName(fileName) || directory_.empty()) return ReadStatus::Missing;
     const Fd dir = openDirectory(directory_);
-    if (!dir) return ReadStatus::Missing;
+    if (!dir) {
+        // A directory that is there but cannot be searched may hold the file.
+        if (errno == ENOENT) return ReadStatus::Missing;
+        reportUnreadable(fileName, std::strerror(errno));
+        return ReadStatus::Unreadable;
+    }
     // The rename makes a write atomic for readers anyway; the shared lock only
     // keeps a read from overlapping a writer's whole read-modify-write.
     lockDirectory(dir.get(), LOCK_SH);
@@ -602,7 +619,8 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     // its own directory.
     Fd targetDir;
     std::string target;
-    if (!resolveTarget(dir.get(), findEntry(dir.get(), fileName), targetDir, target)) return false;
+    const std::string entry = findEntry(dir.get(), fileName);
+    if (!resolveTarget(dir.get(), entry, targetDir, target)) return false;
     std::string old;
     struct stat st;
     std::string reason;
@@ -629,7 +647,9 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
         if (::fstat(targetDir.get(), &directory) != 0) return false;
         owner = Ownership{directory.st_uid, directory.st_gid, 0600, false};
     }
-    return replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename);
+    if (!replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename)) return false;
+    if (observer_) observer_(entry, edited.bytes());
+    return true;
 }
 
 } // namespace platform

@@ -35,11 +35,29 @@ std::string upper(std::string s)
 
 const std::string attempt = "wait 200\nmove 10 10\nmove 40 40\nwait 100\n";
 
-// Whether gdb can run frima and write a core of it here; a reason when not.
+// gdb running a program and writing its core as it ends.
+std::vector<std::string> underGdb(const fs::path &core)
+{
+    return {"gdb", "-q", "-batch", "-nx", "-ex", "set startup-with-shell off", "-ex", "catch syscall exit_group",
+            "-ex", "run", "-ex", "gcore " + core.string(), "-ex", "kill", "--args"};
+}
+
+// Whether gdb can take a core of a process that is not dumpable here; a
+// reason when not (no gdb, no right to trace).
 std::string cannotDump()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory would make the core terabytes long.
+    return "built with the address sanitizer, whose shadow memory makes a core too large to take";
+#endif
     if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
     if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
+    support::TempDir dir;
+    std::string command;
+    for (const std::string &word : underGdb(dir / "probe.core")) command += "'" + word + "' ";
+    command += "/bin/true >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(dir / "probe.core"))
+        return "gdb cannot take a core here (no right to trace?)";
     return "";
 }
 
@@ -47,8 +65,7 @@ std::string cannotDump()
 RunResult runAndDump(FrimaRun r, const fs::path &core)
 {
     r.trace = false;
-    r.prefix = {"gdb", "-q", "-batch", "-nx", "-ex", "set startup-with-shell off", "-ex", "catch syscall exit_group",
-                "-ex", "run", "-ex", "gcore " + core.string(), "-ex", "kill", "--args"};
+    r.prefix = underGdb(core);
     return r.run();
 }
 
