@@ -40,7 +40,6 @@ protected:
             t.bitmap = screen;
             t.origin = origin;
             t.clip = visible;
-            t.isScreen = true;
             return t;
         };
         return ctx.handles.add(std::move(dc));
