@@ -1,5 +1,7 @@
 /* Program entry: the choice of mode, and the saver's full-screen window. */
 #include "frame/frima.h"
+#include "scene/scene.h"
+#include "settings/settings.h"
 
 HINSTANCE moduleInstance;
 char appName[40];
@@ -31,7 +33,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
     (void)showCommand;
     moduleInstance = instance;
 
-    registerPenApp = (PENREGISTERPROC)GetProcAddress((HMODULE)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
+    registerPenApp = (PENREGISTERPROC)GetProcAddress((HMODULE)(UINT_PTR)GetSystemMetrics(SM_PENWINDOWS), "RegisterPenApp");
     if (registerPenApp) registerPenApp(RPA_DEFAULT, TRUE);
 
     LoadString(instance, IDS_APP_NAME, appName, sizeof appName);

@@ -1,9 +1,12 @@
-/* FRIMA's shared declarations: the module-level values that several parts of
- * the program use, and the procedures they call in each other. */
+/* FRIMA's frame: the program's resource ids, the module-level values of the
+ * program entry and the saver window, and the frame's procedures. */
 #ifndef FRIMA_H
 #define FRIMA_H
 
 #include <windows.h>
+#ifdef _WIN32
+#include "win32/port.h"
+#endif
 
 /* Resource ids */
 #define IDI_SAVER 100
@@ -17,6 +20,8 @@
 #define IDS_APP_NAME 1007
 #define IDS_NO_HELP_MEMORY 1008
 #define IDS_HELP_FILE 1009
+#define IDS_SETTINGS_NOT_SAVED 1010
+#define IDS_PASSWORD_NOT_SAVED 1011
 #define DLG_CHANGE_PASSWORD 2000
 #define DLG_GET_PASSWORD 2001
 #define DLG_INVALID_PASSWORD 2002
@@ -32,35 +37,5 @@ extern HWND saverWindow;
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam);
-
-/* Snow scene */
-LRESULT CALLBACK SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-/* Settings and configuration */
-extern char protectedKeyName[22];
-extern char iniFileName[13];
-extern char sharedSectionName[22];
-extern char passwordKeyName[16];
-extern char mismatchText[255];
-extern char changeCaption[30];
-extern char wrongOldText[255];
-extern char noHelpMemoryText[255];
-extern char helpFileName[13];
-extern WORD flakeCount;
-extern WORD passwordProtected;
-extern char numberText[26];
-
-void LoadSaverStrings(void);
-WORD ReadFlakeCount(void);
-int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
-BOOL PrepareConfigureDialog(HINSTANCE instance);
-BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-/* Password protection */
-extern char saverName[40];
-BOOL ConfirmSaverClose(HWND window);
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -17,7 +17,7 @@ LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam)
 
     target = msg->hwnd;
     while (GetWindowLong(target, GWL_STYLE) & WS_CHILD) {
-        parent = (HWND)GetWindowWord(target, GWW_HWNDPARENT);
+        parent = GetWindowParent(target);
         if (!parent) break;
         target = parent;
     }

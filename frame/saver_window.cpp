@@ -1,6 +1,7 @@
 /* The saver window's default handling: the hidden cursor, the refused
  * deactivation and system commands, and the rules that end the saver. */
 #include "frame/frima.h"
+#include "password/password.h"
 
 static WORD originRecorded;
 static POINT cursorOrigin;
@@ -77,7 +78,8 @@ LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return DismissalAttempt(window, message, wParam, lParam);
 
     case WM_SYSCOMMAND:
-        if ((WORD)wParam == SC_SCREENSAVE || (WORD)wParam == SC_CLOSE) return 0;
+        if (GET_WM_SYSCOMMAND_CMD(wParam, lParam) == SC_SCREENSAVE || GET_WM_SYSCOMMAND_CMD(wParam, lParam) == SC_CLOSE)
+            return 0;
         break;
 
     case WM_MOUSEMOVE:

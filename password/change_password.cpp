@@ -1,6 +1,7 @@
 /* The change-password dialog: sets, changes or removes the password shared
  * in the "ScreenSaver" section, and opens the help topic. */
 #include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_OLD_LABEL 100
 #define ID_NEW_LABEL 101
@@ -76,7 +77,7 @@ static void RequestHelp(HWND hDlg)
     if (!helpStarted) MessageBox(hDlg, noHelpMemoryText, saverName, MB_OK);
 }
 
-/* Returns TRUE when the new password was written. */
+/* Returns TRUE when the new password was written; the dialog then ends. */
 static BOOL AcceptChange(HWND hDlg)
 {
     char oldText[21], newText[21], retypeText[21];
@@ -99,11 +100,15 @@ static BOOL AcceptChange(HWND hDlg)
         SetDlgItemText(hDlg, ID_RETYPE_FIELD, "");
         SetFocus(newField);
     } else {
-        EndDialog(hDlg, 1);
         EncodePassword(newText);
-        WritePrivateProfileString(sharedSectionName, passwordKeyName, newText, iniFileName);
-        if (helpStarted) WinHelp(hDlg, helpFileName, HELP_QUIT, 0);
-        accepted = TRUE;
+        if (WritePrivateProfileString(sharedSectionName, passwordKeyName, newText, iniFileName)) {
+            EndDialog(hDlg, 1);
+            if (helpStarted) WinHelp(hDlg, helpFileName, HELP_QUIT, 0);
+            accepted = TRUE;
+        } else {
+            /* Not saved: said so, and the dialog stays for another try or Cancel. */
+            MessageBox(hDlg, passwordNotSavedText, changeCaption, MB_ICONHAND);
+        }
     }
     ClearPassword(oldText, sizeof oldText);
     ClearPassword(newText, sizeof newText);
@@ -112,7 +117,7 @@ static BOOL AcceptChange(HWND hDlg)
     return accepted;
 }
 
-BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     if (helpMessage && message == helpMessage) {
@@ -125,7 +130,7 @@ BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM l
         return FALSE;
 
     case WM_COMMAND:
-        switch (wParam) {
+        switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case ID_HELP:
             RequestHelp(hDlg);
             return FALSE;

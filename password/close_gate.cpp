@@ -1,6 +1,7 @@
 /* The close gate: when the saver is protected, the password prompt runs over
  * the saver window before it may close; a wrong password shows the notice. */
 #include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_PROMPT_PASSWORD 107
 #define ID_DIALOG_ICON 108
@@ -21,7 +22,7 @@ void ClearPassword(LPSTR text, int size)
 
 BOOL ConfirmSaverClose(HWND window)
 {
-    HINSTANCE instance = (HINSTANCE)GetWindowWord(window, GWW_HINSTANCE);
+    HINSTANCE instance = GetWindowInstance(window);
     FARPROC thunk;
     int result;
 
@@ -82,9 +83,10 @@ static BOOL CheckPassword(HWND hDlg, HINSTANCE instance)
     return FALSE;
 }
 
-BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    HINSTANCE instance = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
+    HINSTANCE instance = GetWindowInstance(hDlg);
+    WORD command;
 
     (void)lParam;
     switch (message) {
@@ -99,23 +101,26 @@ BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
 
     case WM_COMMAND:
-        if (wParam == IDOK) return CheckPassword(hDlg, instance);
-        if (wParam == IDCANCEL) {
+        if (GET_WM_COMMAND_ID(wParam, lParam) == IDOK) return CheckPassword(hDlg, instance);
+        if (GET_WM_COMMAND_ID(wParam, lParam) == IDCANCEL) {
             GetSystemMenu(hDlg, TRUE);
             EndDialog(hDlg, 0);
         }
         return FALSE;
 
     case WM_SYSCOMMAND:
-        if (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW) return !invalidNoticeUp;
-        if (wParam == SC_CLOSE || wParam == SC_TASKLIST || wParam == SC_HOTKEY) return TRUE;
+        command = GET_WM_SYSCOMMAND_CMD(wParam, lParam);
+        if (command == SC_NEXTWINDOW || command == SC_PREVWINDOW) return !invalidNoticeUp;
+        if (command == SC_CLOSE || command == SC_TASKLIST || command == SC_HOTKEY) return TRUE;
         return FALSE;
     }
     return FALSE;
 }
 
-BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    WORD command;
+
     (void)lParam;
     switch (message) {
     case WM_NCACTIVATE:
@@ -134,8 +139,9 @@ BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM 
         return TRUE;
 
     case WM_SYSCOMMAND:
-        if (wParam == SC_NEXTWINDOW || wParam == SC_PREVWINDOW) return TRUE;
-        if (wParam == SC_TASKLIST || wParam == SC_HOTKEY) return TRUE;
+        command = GET_WM_SYSCOMMAND_CMD(wParam, lParam);
+        if (command == SC_NEXTWINDOW || command == SC_PREVWINDOW) return TRUE;
+        if (command == SC_TASKLIST || command == SC_HOTKEY) return TRUE;
         return FALSE;
     }
     return FALSE;

@@ -44,6 +44,8 @@ typedef BYTE *LPBYTE;
 typedef WORD WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
+typedef intptr_t INT_PTR; /* what a dialog procedure returns, pointer-sized as later */
+typedef uintptr_t UINT_PTR;
 typedef DWORD COLORREF;
 
 typedef WORD HANDLE;
@@ -63,7 +65,7 @@ typedef HANDLE HTASK;
 typedef DWORD HHOOK;
 
 typedef LRESULT(CALLBACK *WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef BOOL(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK *DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(CALLBACK *HOOKPROC)(int, WPARAM, LPARAM);
 typedef void(CALLBACK *TIMERPROC)(HWND, UINT, UINT, DWORD);
 typedef void(CALLBACK *FARPROC)(void); /* any procedure; cast to its real type to call it */
@@ -158,6 +160,17 @@ typedef struct tagTEXTMETRIC {
 #define HIBYTE(w) ((BYTE)(((WORD)(w) >> 8) & 0xFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)(WORD)(hi)) << 16)))
 #define MAKELPARAM(lo, hi) MAKELONG(lo, hi)
+
+/* Message parameters as Win16 packs them, under the names that let one source
+ * also build for Win32, where the same values travel differently. */
+#define GET_WM_COMMAND_ID(wp, lp) ((WORD)(wp))
+#define GET_WM_COMMAND_CMD(wp, lp) HIWORD(lp)
+#define GET_WM_COMMAND_HWND(wp, lp) ((HWND)LOWORD(lp))
+#define GET_WM_HSCROLL_CODE(wp, lp) ((WORD)(wp))
+#define GET_WM_HSCROLL_POS(wp, lp) LOWORD(lp)
+#define GET_WM_HSCROLL_HWND(wp, lp) ((HWND)HIWORD(lp))
+/* The system command as a program compares it: the whole word. */
+#define GET_WM_SYSCOMMAND_CMD(wp, lp) ((WORD)(wp))
 #define MAKEINTRESOURCE(i) ((LPCSTR)(uintptr_t)((WORD)(i)))
 #define IS_INTRESOURCE(p) (((uintptr_t)(p) >> 16) == 0)
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
@@ -349,6 +362,7 @@ typedef struct tagTEXTMETRIC {
 #define BS_USERBUTTON 0x08L
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
+#define BS_TYPEMASK 0x0FL
 #define BS_LEFTTEXT 0x20L
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L
@@ -473,6 +487,9 @@ typedef struct tagTEXTMETRIC {
 #define DWL_MSGRESULT 0
 #define DWL_DLGPROC 4
 #define DWL_USER 8
+/* The window's instance and parent, under names that also build for Win32. */
+#define GetWindowInstance(hwnd) ((HINSTANCE)GetWindowWord((hwnd), GWW_HINSTANCE))
+#define GetWindowParent(hwnd) ((HWND)GetWindowWord((hwnd), GWW_HWNDPARENT))
 
 /* ShowWindow */
 #define SW_HIDE 0
@@ -713,6 +730,8 @@ LPSTR WINAPI AnsiLower(LPSTR);
 UINT WINAPI AnsiUpperBuff(LPSTR, UINT);
 BOOL WINAPI IsCharAlpha(char);
 int wsprintf(LPSTR, LPCSTR, ...);
+/* A file that exists but cannot be read fails closed: GetPrivateProfileInt
+ * gives 65535 for every key and GetPrivateProfileString an empty text and -1. */
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
 int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size, LPCSTR file);
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);

@@ -60,7 +60,7 @@ LRESULT CALLBACK dialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     DialogState *s = dialogState(dialog);
     if (s && s->proc) {
         s->msgResult = 0;
-        BOOL handled = s->proc(dialog, message, wParam, lParam);
+        INT_PTR handled = s->proc(dialog, message, wParam, lParam);
         s = dialogState(dialog);
         if (handled) {
             // A few messages return the procedure's own value; the rest return DWL_MSGRESULT.

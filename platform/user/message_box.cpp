@@ -148,7 +148,7 @@ void layOut(HWND dialog, const Box &box)
     MoveWindow(dialog, std::max(0, (screenWidth - w) / 2), std::max(0, (screenHeight - h) / 2), w, h, FALSE);
 }
 
-BOOL CALLBACK messageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK messageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: {

@@ -89,7 +89,7 @@ TEST(SaverFrame, CoversTheScreenAsATopmostPopupAndHidesTheCursor)
 
 TEST(SaverFrame, SecondCopyInSaverModeEndsAtOnceButConfigurationRuns)
 {
-    e2e::TempDir shared;
+    support::TempDir shared;
     std::filesystem::create_directories(shared / "windows");
     // This test process plays the copy that is already running.
     setenv("XDG_RUNTIME_DIR", shared.path().c_str(), 1);
@@ -228,4 +228,15 @@ TEST(SaverFrame, ClosePathRunsInOrderAndEndsWithZero)
                   r.trace.back().find("= WindowsScreenSaverClass WM_NCDESTROY") != std::string::npos,
               true)
         << r.trace.back();
+}
+
+TEST(Executable, VersionIsTheBuildsOwnAndRunsNothing)
+{
+    FrimaRun r;
+    r.options = {"--version"};
+    r.saverArgs = {"/s"};
+    const RunResult v = r.run();
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "frima " FRIMA_VERSION "\n");
+    EXPECT_TRUE(v.trace.empty()) << "the saver ran";
 }

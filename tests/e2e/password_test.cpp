@@ -7,9 +7,11 @@
 
 #include "backend/png_writer.h"
 #include "frima_run.h"
+#include "message_sequence.h"
 
 using e2e::FrimaRun;
 using e2e::RunResult;
+using support::matchesSequence;
 
 namespace {
 
@@ -52,8 +54,8 @@ std::string iniWith(const std::string &protectedValue, const std::string &passwo
 
 RunResult runProtected(const std::string &ini, const std::string &script, int forMs = 20000)
 {
-    e2e::TempDir dir;
-    e2e::writeFile(dir / "control.ini", ini);
+    support::TempDir dir;
+    support::writeFile(dir / "control.ini", ini);
     FrimaRun r;
     r.windir = dir.path();
     r.options = {"--for", std::to_string(forMs)};
@@ -121,7 +123,11 @@ TEST(CloseGate, WrongPasswordThenALaterAttemptOpensAFreshPrompt)
     RunResult r = runProtected(iniWith("1", storedForm("pw")),
                                attempt + "type nope\nkey Enter\nwait 200\nkey Enter\nwait 500\nkey A\nwait 200\n"
                                          "type pw\nkey Enter\n");
-    EXPECT_EQ(r.traceCount("S dialog2001 WM_INITDIALOG"), 2);
+    // The prompt, the notice over it, and after both have gone a prompt of its own.
+    EXPECT_TRUE(matchesSequence(e2e::grep(r.trace, "WM_INITDIALOG"),
+                                {{"S dialog2001 WM_INITDIALOG"}, {"= dialog2001 WM_INITDIALOG"},
+                                 {"S dialog2002 WM_INITDIALOG"}, {"= dialog2002 WM_INITDIALOG"},
+                                 {"S dialog2001 WM_INITDIALOG"}, {"= dialog2001 WM_INITDIALOG"}}));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -136,15 +142,15 @@ TEST(CloseGate, EscCancelsThePromptWithoutNotice)
 TEST(CloseGate, CloseInThePromptIsSwallowed)
 {
     RunResult r = runProtected(iniWith("1", storedForm("pw")), attempt + "key Alt+F4\nwait 300\ntype pw\nkey Enter\n");
-    EXPECT_TRUE(r.traceHas("S dialog2001 WM_SYSCOMMAND F060"));
-    EXPECT_TRUE(r.traceHas("= dialog2001 WM_SYSCOMMAND 0"));
+    EXPECT_TRUE(matchesSequence(e2e::grep(r.trace, "dialog2001 WM_SYSCOMMAND"),
+                                {{"S dialog2001 WM_SYSCOMMAND F060"}, {"= dialog2001 WM_SYSCOMMAND 0"}}));
     EXPECT_EQ(r.traceCount("S dialog2001 WM_INITDIALOG"), 1);
     EXPECT_EQ(r.status, 0); // the same prompt was still there to take the password
 }
 
 TEST(CloseGate, SnowKeepsFallingAroundThePrompt)
 {
-    e2e::TempDir shots;
+    support::TempDir shots;
     std::string a = (shots / "a.png").string(), b = (shots / "b.png").string();
     RunResult r = runProtected(iniWith("1", storedForm("pw")),
                                attempt + "wait 300\nsnapshot " + a + "\nwait 600\nsnapshot " + b + "\n", 2000);
@@ -179,7 +185,7 @@ TEST(CloseGate, SnowKeepsFallingAroundThePrompt)
 
 TEST(PasswordRoundTrip, SetThroughTheDialogsThenEndTheSaverWithIt)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     FrimaRun configure;
     configure.windir = dir.path();
     configure.options = {"--for", "20000"};
@@ -189,7 +195,7 @@ TEST(PasswordRoundTrip, SetThroughTheDialogsThenEndTheSaverWithIt)
                        "key Enter\nwait 200\nclick #1\n";
     RunResult set = configure.run();
     ASSERT_EQ(set.status, 1) << set.err;
-    std::string ini = e2e::readFile(dir / "control.ini");
+    std::string ini = support::readFile(dir / "control.ini");
     EXPECT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Password=" + storedForm("Snow Day") + "\r\n"), std::string::npos);
 

@@ -17,7 +17,9 @@
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "kernel/profile.h"
+#include "startup/platform_builder.h"
 #include "startup/runtime.h"
+#include "temp_dir.h"
 #include "user/dialog_manager.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
@@ -31,26 +33,7 @@ using namespace platform;
 
 namespace {
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/frima-help-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempDir;
 
 void writeBytes(const fs::path &p, const std::string &bytes)
 {
@@ -586,7 +569,7 @@ TEST_F(WinHelpTest, OpensTheTopicFromTheWindowsDirectory)
     // The button row above the page.
     for (int id : {helpContentsButton, helpSearchButton, helpBackButton, helpHistoryButton}) {
         HWND b = GetDlgItem(h, id);
-        if (!b) GTEST_SKIP() << "no BUTTON class in this build";
+        ASSERT_TRUE(b) << id;
         EXPECT_LE(rectOf(b).bottom, p.top);
         EXPECT_EQ(IsWindowEnabled(b) != 0, id == helpContentsButton) << id;
     }
@@ -828,7 +811,7 @@ TEST_F(WinHelpTest, LongTopicsScroll)
 
     // The scroll bar at the right edge of the page follows and moves the page.
     HWND bar = GetDlgItem(page, helpScrollBar);
-    if (!bar) GTEST_SKIP() << "no SCROLLBAR class in this build";
+    ASSERT_TRUE(bar);
     ASSERT_TRUE(IsWindowVisible(bar));
     const RECT b = rectOf(bar);
     EXPECT_GE(b.right, p.right);
@@ -881,7 +864,7 @@ TEST_F(WinHelpTest, StaysUsableBesideAModalDialog)
     ASSERT_TRUE(RegisterClass(&wc));
     HWND owner = CreateWindowEx(0, "HelpTestOwner", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0, nullptr);
     ASSERT_NE(owner, 0);
-    auto proc = [](HWND d, UINT m, WPARAM w, LPARAM) -> BOOL {
+    auto proc = [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
         if (m == WM_INITDIALOG) {
             PostMessage(d, WM_USER + 7, 1, 0);
             return TRUE;
@@ -964,8 +947,7 @@ TEST(HelpFileNames, SearchOrderAndCase)
 TEST(HelpFileNames, SearchPath)
 {
     Context ctx;
-    installContext(&ctx);
-    ctx.profiles = std::make_unique<ProfileStore>("/some/windir");
+    PlatformBuilder(ctx).profiles("/some/windir");
     std::vector<fs::path> path = helpSearchPath();
     ASSERT_GE(path.size(), 2u);
     EXPECT_EQ(path[0], fs::path("/some/windir"));

@@ -1,0 +1,197 @@
+/* A Win32 program of the Wine tests that plays the system's part around the
+ * screen saver and reports what it saw as key=value lines:
+ *
+ *   wine-driver preview SCR FILE   a host window of its own at (100, 100),
+ *                                  160 x 120, runs "SCR /p HWND"; reports the
+ *                                  preview window, says "ready" and waits for
+ *                                  FILE to exist (the test looks at the screen
+ *                                  meanwhile), clicks into the preview, then
+ *                                  destroys the host and reports whether the
+ *                                  saver ended
+ *   wine-driver dialog SCR ARGS STEP...
+ *                                  runs "SCR ARGS" and plays the steps:
+ *                                  "wait:CAPTION" (a window of the saver with
+ *                                  that caption, which later steps act in),
+ *                                  "ID" or "ID:DX,DY" (a click at the centre
+ *                                  of control ID, or DX, DY from its corner),
+ *                                  "drag:ID:X1,Y1:X2,Y2" (a drag from one point
+ *                                  of control ID to another, from its corner),
+ *                                  "type:TEXT" (lower-case letters and digits);
+ *                                  reports the saver's exit code */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <windows.h>
+
+namespace {
+
+const int hostWidth = 160, hostHeight = 120;
+
+/* Handles messages for the given time: the host's and, through them, the
+ * cross-process calls of the saver's child window. */
+void PumpFor(DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < milliseconds) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    }
+}
+
+bool Start(const char *saver, const char *arguments, PROCESS_INFORMATION *process)
+{
+    char line[1024];
+    STARTUPINFO startup = {};
+    startup.cb = sizeof startup;
+    snprintf(line, sizeof line, "\"%s\" %s", saver, arguments);
+    return CreateProcess(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, process);
+}
+
+/* Waits for the saver to end, handling messages meanwhile; -1 when it does not. */
+long ExitCodeOf(PROCESS_INFORMATION *process, DWORD milliseconds)
+{
+    DWORD start = GetTickCount(), code = 0;
+    while (WaitForSingleObject(process->hProcess, 0) == WAIT_TIMEOUT) {
+        if (GetTickCount() - start > milliseconds) {
+            TerminateProcess(process->hProcess, 99);
+            return -1;
+        }
+        PumpFor(20);
+    }
+    GetExitCodeProcess(process->hProcess, &code);
+    return (long)code;
+}
+
+void ClickAt(int x, int y);
+
+int Preview(const char *saver, const char *releaseFile)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    wc.lpszClassName = "PreviewHost";
+    RegisterClass(&wc);
+    HWND host = CreateWindowEx(0, "PreviewHost", "Preview host", WS_POPUP | WS_VISIBLE, 100, 100, hostWidth,
+                               hostHeight, nullptr, nullptr, wc.hInstance, nullptr);
+    char arguments[64];
+    snprintf(arguments, sizeof arguments, "/p %llu", (unsigned long long)(UINT_PTR)host);
+    PROCESS_INFORMATION process;
+    if (!host || !Start(saver, arguments, &process)) return 2;
+
+    PumpFor(2000);
+    HWND preview = GetWindow(host, GW_CHILD);
+    RECT area = {};
+    if (preview) GetWindowRect(preview, &area);
+    printf("preview=%d\n", preview != nullptr);
+    printf("preview_rect=%ld,%ld,%ldx%ld\n", area.left, area.top, area.right - area.left, area.bottom - area.top);
+    printf("ready\n");
+    while (GetFileAttributes(releaseFile) == INVALID_FILE_ATTRIBUTES) PumpFor(50);
+
+    ClickAt(100 + hostWidth / 2, 100 + hostHeight / 2);
+    printf("running_after_click=%d\n", WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT);
+    DestroyWindow(host);
+    printf("exit=%ld\n", ExitCodeOf(&process, 5000));
+    return 0;
+}
+
+/* A window of the given process with the given caption, or 0 after a while. */
+HWND WaitForWindow(DWORD processId, const char *caption)
+{
+    for (int tries = 0; tries < 300; tries++) {
+        for (HWND w = FindWindowEx(nullptr, nullptr, nullptr, caption); w;
+             w = FindWindowEx(nullptr, w, nullptr, caption)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == processId && IsWindowVisible(w) && IsWindowEnabled(w)) return w;
+        }
+        PumpFor(50);
+    }
+    return nullptr;
+}
+
+void ClickAt(int x, int y)
+{
+    SetCursorPos(x, y);
+    PumpFor(50);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpFor(50);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpFor(300);
+}
+
+void DragFromTo(int x1, int y1, int x2, int y2)
+{
+    SetCursorPos(x1, y1);
+    PumpFor(50);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpFor(100);
+    for (int i = 1; i <= 8; i++) {
+        SetCursorPos(x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
+        PumpFor(50);
+    }
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpFor(300);
+}
+
+void Type(const char *text)
+{
+    for (; *text; text++) {
+        BYTE key = (BYTE)((*text >= 'a' && *text <= 'z') ? *text - 'a' + 'A' : *text);
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        PumpFor(50);
+    }
+    PumpFor(200);
+}
+
+int Dialog(const char *saver, const char *arguments, int stepCount, char **steps)
+{
+    PROCESS_INFORMATION process;
+    if (!Start(saver, arguments, &process)) return 2;
+    HWND dialog = nullptr;
+    for (int i = 0; i < stepCount; i++) {
+        const char *step = steps[i];
+        if (strncmp(step, "wait:", 5) == 0) {
+            dialog = WaitForWindow(process.dwProcessId, step + 5);
+            printf("window %s=%d\n", step + 5, dialog != nullptr);
+            if (!dialog) break;
+        } else if (strncmp(step, "type:", 5) == 0) {
+            Type(step + 5);
+        } else if (strncmp(step, "drag:", 5) == 0) {
+            int id = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            sscanf(step + 5, "%d:%d,%d:%d,%d", &id, &x1, &y1, &x2, &y2);
+            HWND control = dialog ? GetDlgItem(dialog, id) : nullptr;
+            printf("control %d=%d\n", id, control != nullptr);
+            if (!control) break;
+            RECT r;
+            GetWindowRect(control, &r);
+            DragFromTo(r.left + x1, r.top + y1, r.left + x2, r.top + y2);
+        } else {
+            int id = 0, dx = -1, dy = -1;
+            sscanf(step, "%d:%d,%d", &id, &dx, &dy);
+            HWND control = dialog ? GetDlgItem(dialog, id) : nullptr;
+            printf("control %d=%d\n", id, control != nullptr);
+            if (!control) break;
+            RECT r;
+            GetWindowRect(control, &r);
+            if (dx < 0) ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            else ClickAt(r.left + dx, r.top + dy);
+        }
+    }
+    printf("exit=%ld\n", ExitCodeOf(&process, 10000));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc == 4 && strcmp(argv[1], "preview") == 0) return Preview(argv[2], argv[3]);
+    if (argc >= 4 && strcmp(argv[1], "dialog") == 0) return Dialog(argv[2], argv[3], argc - 4, argv + 4);
+    fprintf(stderr, "usage: wine-driver preview SCR FILE | dialog SCR ARGS STEP...\n");
+    return 2;
+}
