@@ -289,10 +289,7 @@ TEST_P(WineConfigure, LeavesTheSameControlIniAsHere)
     ASSERT_EQ(ours.run().status, 1);
     std::string expected = std::filesystem::exists(here / "control.ini") ? e2e::readFile(here / "control.ini") : "";
 
-    if (c.sectionsSeparated)
-        EXPECT_EQ(windows, withoutBlankLines(expected));
-    else
-        EXPECT_EQ(windows, expected);
+    EXPECT_EQ(windows, c.sectionsSeparated ? withoutBlankLines(expected) : expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -324,18 +321,75 @@ TEST_F(WineTest, DraggingTheThumbSetsTheCountItPointsTo)
     EXPECT_EQ(e2e::readFile(session->controlIni()), "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\nMax_Snow=1\r\n");
 }
 
-// The preview runs in a child window filling the host's client area (the
-// driver's 160 x 120 window), its scene sized to it: after 60 ticks it shows
-// what the headless run on a 160 x 120 screen shows. It takes no input and
-// ends when the host is destroyed.
-TEST_F(WineTest, PreviewFillsTheHostWindowWithSnowAndEndsWithIt)
+struct SwitchCase {
+    const char *name;
+    std::string arguments; // "%HOST%" is a window of the driver's own
+    std::vector<std::string> steps;
+    std::map<std::string, std::string> expected; // lines of the driver's report
+    std::string controlIni;                      // afterwards; none when empty
+};
+
+void PrintTo(const SwitchCase &c, std::ostream *out)
 {
-    const std::filesystem::path release = out / "release", shot = out / "preview.bmp";
+    *out << c.name;
+}
+
+// The shipped frima.scr started the ways Windows starts a screen saver.
+class WineSwitches : public WineTest, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(WineSwitches, RunTheirMode)
+{
+    const SwitchCase &c = GetParam();
+    std::vector<std::string> args = {"dialog", windowsPath(windowsBuild / "frima.scr"), c.arguments};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    WineRun wine = driver(args);
+    for (const auto &[key, value] : c.expected) {
+        EXPECT_EQ(wine.report[key], value) << key << "\n" << wine.out;
+    }
+    if (!c.controlIni.empty()) {
+        EXPECT_EQ(e2e::readFile(session->controlIni()), c.controlIni);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineSwitches,
+    testing::Values(
+        // The whole screen; a second copy meanwhile ends at once with 0; a key ends the first.
+        SwitchCase{"Saver",
+                   "/s",
+                   {"class:WindowsScreenSaverClass", "second:/s", "type:a"},
+                   {{"window WindowsScreenSaverClass", "0,0,640x480"}, {"second_exit", "0"}, {"exit", "0"}},
+                   ""},
+        SwitchCase{"ConfigureOwnedByTheGivenWindow",
+                   "/c:%HOST%",
+                   {"wait:Configure Glimmet", "2"},
+                   {{"owner Configure Glimmet", "host"}, {"exit", "1"}},
+                   ""},
+        SwitchCase{"ConfigureWithoutOwner",
+                   "/c",
+                   {"wait:Configure Glimmet", "2"},
+                   {{"owner Configure Glimmet", "none"}, {"exit", "1"}},
+                   ""},
+        SwitchCase{"NoArgumentConfigures", "", {"wait:Configure Glimmet", "1"}, {{"exit", "1"}},
+                   "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\nMax_Snow=30\r\n"},
+        // The stored form of "birch", as this platform writes it.
+        SwitchCase{"ChangePasswordOwnedByTheGivenWindow",
+                   "/a %HOST%",
+                   {"wait:Change Password", "105", "type:birch", "106", "type:birch", "1"},
+                   {{"owner Change Password", "host"}, {"exit", "1"}},
+                   "[ScreenSaver]\r\nPassword=V>w%f\r\n"}),
+    [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
+
+// The preview runs in a child window filling the host's client area (the
+// driver's 160 x 120 window). It takes no input and ends when the host is
+// destroyed.
+TEST_F(WineTest, PreviewFillsTheHostWindowAndEndsWithIt)
+{
+    const std::filesystem::path release = out / "release";
     auto child = start({(windowsBuild / "wine-driver.exe").string(), "preview",
-                        windowsPath(windowsBuild / "frima-capture.scr"), windowsPath(release)},
-                       {"FRIMA_CAPTURE=1 60 " + windowsPath(shot)});
+                        windowsPath(windowsBuild / "frima.scr"), windowsPath(release)});
     EXPECT_TRUE(x11test::eventually(
-        [&] { return e2e::readFile(out / "stdout.txt").find("ready") != std::string::npos && exists(shot); }, 30s))
+        [&] { return e2e::readFile(out / "stdout.txt").find("ready") != std::string::npos; }, 30s))
         << e2e::readFile(out / "stdout.txt") << child->stderrText();
     e2e::writeFile(release, "");
     WineRun run = finish(*child, 60s);
@@ -343,15 +397,28 @@ TEST_F(WineTest, PreviewFillsTheHostWindowWithSnowAndEndsWithIt)
     EXPECT_EQ(run.report["preview_rect"], "100,100,160x120") << run.out;
     EXPECT_EQ(run.report["running_after_click"], "1") << run.out; // the click was the host's
     EXPECT_EQ(run.report["exit"], "0") << run.out;                // it ended with its host
+}
 
-    Picture preview = readBmp(shot);
+// Its scene is sized to the host: after 60 ticks the test build's preview
+// shows what the headless run on a 160 x 120 screen shows.
+TEST_F(WineTest, PreviewShowsTheSceneOfAScreenItsSize)
+{
+    const std::filesystem::path release = out / "release", shot = out / "preview.bmp";
+    auto child = start({(windowsBuild / "wine-driver.exe").string(), "preview",
+                        windowsPath(windowsBuild / "frima-capture.scr"), windowsPath(release)},
+                       {"FRIMA_CAPTURE=1 60 " + windowsPath(shot)});
+    EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(shot); }, 30s))
+        << e2e::readFile(out / "stdout.txt") << child->stderrText();
+    e2e::writeFile(release, "");
+    EXPECT_EQ(finish(*child, 60s).report["exit"], "0");
+
     e2e::FrimaRun headless;
     headless.options = {"--screen", "160x120", "--clock", "1", "--for", "3600", "--snapshot",
                         (out / "headless.png").string()};
     headless.saverArgs = {"/s"};
     headless.trace = false;
     ASSERT_EQ(headless.run().status, 124);
-    Picture ours;
+    Picture ours, preview = readBmp(shot);
     std::string error;
     ASSERT_TRUE(platform::readPng((out / "headless.png").string(), ours.width, ours.height, ours.rgb, error)) << error;
     EXPECT_EQ(preview.width, 160);
