@@ -20,6 +20,8 @@
 #define IDS_APP_NAME 1007
 #define IDS_NO_HELP_MEMORY 1008
 #define IDS_HELP_FILE 1009
+#define IDS_SETTINGS_NOT_SAVED 1010
+#define IDS_PASSWORD_NOT_SAVED 1011
 #define DLG_CHANGE_PASSWORD 2000
 #define DLG_GET_PASSWORD 2001
 #define DLG_INVALID_PASSWORD 2002
@@ -49,6 +51,8 @@ extern char changeCaption[30];
 extern char wrongOldText[255];
 extern char noHelpMemoryText[255];
 extern char helpFileName[13];
+extern char settingsNotSavedText[255];
+extern char passwordNotSavedText[255];
 extern WORD flakeCount;
 extern WORD passwordProtected;
 extern char numberText[26];

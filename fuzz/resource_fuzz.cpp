@@ -17,6 +17,7 @@
 #include "gdi/icon.h"
 #include "gdi/resource_images.h"
 #include "kernel/resource_module.h"
+#include "startup/platform_builder.h"
 #include "user/dialog_template.h"
 
 namespace {
@@ -67,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::span<const uint8_t> image(copy.data(), copy.size());
 
     platform::Context ctx;
-    platform::installContext(&ctx);
-    ctx.module = std::make_unique<platform::ResourceModule>(image);
+    platform::PlatformBuilder(ctx).resources(image);
 
     for (uint16_t id : kStringIds) {
         for (int capacity : {1, 2, 13, 40, 255}) {

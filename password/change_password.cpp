@@ -76,7 +76,7 @@ static void RequestHelp(HWND hDlg)
     if (!helpStarted) MessageBox(hDlg, noHelpMemoryText, saverName, MB_OK);
 }
 
-/* Returns TRUE when the new password was written. */
+/* Returns TRUE when the new password was written; the dialog then ends. */
 static BOOL AcceptChange(HWND hDlg)
 {
     char oldText[21], newText[21], retypeText[21];
@@ -99,11 +99,15 @@ static BOOL AcceptChange(HWND hDlg)
         SetDlgItemText(hDlg, ID_RETYPE_FIELD, "");
         SetFocus(newField);
     } else {
-        EndDialog(hDlg, 1);
         EncodePassword(newText);
-        WritePrivateProfileString(sharedSectionName, passwordKeyName, newText, iniFileName);
-        if (helpStarted) WinHelp(hDlg, helpFileName, HELP_QUIT, 0);
-        accepted = TRUE;
+        if (WritePrivateProfileString(sharedSectionName, passwordKeyName, newText, iniFileName)) {
+            EndDialog(hDlg, 1);
+            if (helpStarted) WinHelp(hDlg, helpFileName, HELP_QUIT, 0);
+            accepted = TRUE;
+        } else {
+            /* Not saved: said so, and the dialog stays for another try or Cancel. */
+            MessageBox(hDlg, passwordNotSavedText, changeCaption, MB_ICONHAND);
+        }
     }
     ClearPassword(oldText, sizeof oldText);
     ClearPassword(newText, sizeof newText);

@@ -10,7 +10,7 @@ if [[ "${1:-build}" == test ]]; then
                xvfb xdotool x11-utils x11-xserver-utils wmctrl openbox xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten chromium chromium-driver
-               dpkg-dev fakeroot lintian)
+               dpkg-dev fakeroot lintian gdb)
 fi
 
 missing=()

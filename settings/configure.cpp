@@ -20,16 +20,18 @@ int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner)
 {
     FARPROC thunk;
     HWND owner;
+    int result = 1;
 
     thunk = MakeProcInstance((FARPROC)SCREENSAVERCONFIGUREDIALOG, instance);
     if (!thunk) return 0;
     owner = useActiveOwner ? GetActiveWindow() : 0;
     if (PrepareConfigureDialog(instance)) {
         saverWindow = 0;
-        DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk);
+        /* A dialog that cannot be made ends the program as one that never started. */
+        if (DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk) == -1) result = 0;
     }
     FreeProcInstance(thunk);
-    return 1;
+    return result;
 }
 
 static void InitConfigureDialog(HWND dialog)
@@ -68,13 +70,21 @@ static void ScrollFlakeCount(HWND dialog, WORD code, WORD thumb)
     SetScrollPos(GetDlgItem(dialog, ID_COUNT_SCROLL), SB_CTL, flakeCount, TRUE);
 }
 
-static void SaveSettings(HWND dialog)
+/* Writes both settings or neither: when the second write fails, the first
+ * key gets back the value it had.  Returns FALSE when nothing was saved. */
+static BOOL SaveSettings(HWND dialog)
 {
+    char oldFlag[26];
+    BOOL hadFlag;
+
+    hadFlag = GetPrivateProfileString(appName, protectedKeyName, "", oldFlag, sizeof oldFlag, iniFileName) > 0;
     wsprintf(numberText, "%i", passwordProtected);
-    WritePrivateProfileString(appName, protectedKeyName, numberText, iniFileName);
+    if (!WritePrivateProfileString(appName, protectedKeyName, numberText, iniFileName)) return FALSE;
     flakeCount = (WORD)GetDlgItemInt(dialog, ID_COUNT_TEXT, NULL, FALSE);
     wsprintf(numberText, "%i", flakeCount);
-    WritePrivateProfileString(appName, "Max_Snow", numberText, iniFileName);
+    if (WritePrivateProfileString(appName, "Max_Snow", numberText, iniFileName)) return TRUE;
+    WritePrivateProfileString(appName, protectedKeyName, hadFlag ? oldFlag : NULL, iniFileName);
+    return FALSE;
 }
 
 static void RunChangePassword(HWND dialog)
@@ -100,12 +110,17 @@ INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wP
     case WM_COMMAND:
         switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case ID_PROTECTED:
-            passwordProtected ^= 1;
+            /* Any nonzero flag means on, so a click switches to plain 0 or 1. */
+            passwordProtected = passwordProtected ? 0 : 1;
             CheckDlgButton(dialog, ID_PROTECTED, passwordProtected);
             EnableWindow(GetDlgItem(dialog, ID_SET_PASSWORD), passwordProtected);
             return FALSE;
         case IDOK:
-            SaveSettings(dialog);
+            /* A failed write is reported; the dialog stays for another try or Cancel. */
+            if (!SaveSettings(dialog)) {
+                MessageBox(dialog, settingsNotSavedText, saverName, MB_ICONHAND);
+                return TRUE;
+            }
             EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL:

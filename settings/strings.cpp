@@ -10,6 +10,8 @@ char changeCaption[30];
 char wrongOldText[255];
 char noHelpMemoryText[255];
 char helpFileName[13];
+char settingsNotSavedText[255];
+char passwordNotSavedText[255];
 
 void LoadSaverStrings(void)
 {
@@ -22,6 +24,8 @@ void LoadSaverStrings(void)
     LoadString(moduleInstance, IDS_WRONG_OLD, wrongOldText, sizeof wrongOldText);
     LoadString(moduleInstance, IDS_HELP_FILE, helpFileName, sizeof helpFileName);
     LoadString(moduleInstance, IDS_NO_HELP_MEMORY, noHelpMemoryText, sizeof noHelpMemoryText);
+    LoadString(moduleInstance, IDS_SETTINGS_NOT_SAVED, settingsNotSavedText, sizeof settingsNotSavedText);
+    LoadString(moduleInstance, IDS_PASSWORD_NOT_SAVED, passwordNotSavedText, sizeof passwordNotSavedText);
 }
 
 /* "Max_Snow", held to 1..30; the comparison is unsigned, so a negative value

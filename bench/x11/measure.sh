@@ -1,45 +1,54 @@
 #!/usr/bin/env bash
-# What the saver costs on a real X server: runs "frima /s" with 30 flakes on
-# a private 1920x1080 Xvfb for a while, then xsnow on the same server, and
-# prints for each the CPU share of one core used by the program and by the X
-# server, the program's peak memory and what it sent to the server.
+# What the saver costs on a real X server, side by side with two peers:
+# runs "frima /s" (30 flakes), xsnow and xscreensaver's deco in turn on one
+# private Xvfb, interleaved over several rounds, at each display size, and
+# prints for each program the CPU share of one core used by the program and
+# by the X server (min / median over the rounds), its peak memory, how often
+# it woke up, what it sent, and the ratios of frima's figures to the peers'.
+# A peer that is not installed is left out (the table says so).
 #
-#   bench/x11/measure.sh [FRIMA_EXECUTABLE] [SECONDS]
+#   bench/x11/measure.sh [FRIMA_EXECUTABLE] [SECONDS] [ROUNDS] [SIZES...]
+#   (defaults: build/frima 60 3 1920x1080 3840x2160)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 frima="${1:-$here/../../build/frima}"
 seconds="${2:-60}"
+rounds="${3:-3}"
+shift $(( $# < 3 ? $# : 3 ))
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1920x1080 3840x2160)
 [ -x "$frima" ] || { echo "measure.sh: no executable at $frima (build first)" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "measure.sh: Xvfb is not installed (package xvfb)" >&2; exit 2; }
 
-xsnow="$(command -v xsnow || true)"
-[ -z "$xsnow" ] && [ -x /usr/games/xsnow ] && xsnow=/usr/games/xsnow
-if [ -z "$xsnow" ] && [ "$(id -u)" = 0 ]; then
-    echo "installing xsnow for the comparison..." >&2
-    apt-get install -y xsnow >/dev/null 2>&1 || { apt-get update >/dev/null 2>&1 && apt-get install -y xsnow >/dev/null 2>&1; } || true
-    xsnow="$(command -v xsnow || true)"
-    [ -z "$xsnow" ] && [ -x /usr/games/xsnow ] && xsnow=/usr/games/xsnow
-fi
+find_peer() { # prints the first of the given paths or commands that exists
+    local p
+    for p in "$@"; do
+        if [ -x "$p" ]; then echo "$p"; return; fi
+        if command -v "$p" >/dev/null 2>&1; then command -v "$p"; return; fi
+    done
+}
+xsnow="$(find_peer xsnow /usr/games/xsnow)"
+deco="$(find_peer /usr/libexec/xscreensaver/deco /usr/lib/xscreensaver/deco)"
+[ -n "$xsnow" ] || echo "measure.sh: xsnow is not installed (package xsnow): left out" >&2
+[ -n "$deco" ] || echo "measure.sh: deco is not installed (package xscreensaver-data): left out" >&2
 
 work="$(mktemp -d)"
 server=""
+program=""
+stop() { # stop PID: ends a process this script started
+    [ -n "$1" ] || return 0
+    kill -TERM "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    stop "$program"
+    stop "$server"
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A server of our own on a free display number, on no network.
-exec 3> "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 >/dev/null 2>&1 &
-server=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "measure.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-ticks_per_second="$(getconf CLK_TCK)"
+hz="$(getconf CLK_TCK)"
 cpu_ticks() { # utime + stime of a process, in clock ticks
     local stat
     stat="$(cat "/proc/$1/stat")"
@@ -47,57 +56,100 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     set -- $stat
     echo $(( ${12} + ${13} ))
 }
+status_field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 written() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }
-peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 now_ns() { date +%s%N; }
 
-# measure NAME PID: prints one line of figures for the program over $seconds.
-measure() {
-    local name="$1" pid="$2"
-    sleep 2 # past the start-up
-    local p0 s0 w0 t0 p1 s1 w1 t1
-    p0="$(cpu_ticks "$pid")"; s0="$(cpu_ticks "$server")"; w0="$(written "$pid")"; t0="$(now_ns)"
+# run NAME SIZE COMMAND...: starts the program, measures it over $seconds
+# after a start-up of 3 s, and appends one line of figures to $work/results:
+# name size program% server% peakKB wakeups/s socketBytes/s imageBytesPerTick
+run() {
+    local name="$1" size="$2"
+    shift 2
+    FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
+    program=$!
+    sleep 3
+    if ! kill -0 "$program" 2>/dev/null; then
+        echo "measure.sh: $name ended at start: $(head -c 300 "$work/$name.err")" >&2
+        program=""
+        return
+    fi
+    local p0 s0 v0 w0 t0 p1 s1 v1 w1 t1 hwm
+    p0="$(cpu_ticks "$program")"; s0="$(cpu_ticks "$server")"; v0="$(status_field "$program" voluntary_ctxt_switches)"
+    w0="$(written "$program")"; t0="$(now_ns)"
     sleep "$seconds"
-    p1="$(cpu_ticks "$pid")"; s1="$(cpu_ticks "$server")"; w1="$(written "$pid")"; t1="$(now_ns)"
-    local hwm
-    hwm="$(peak_kb "$pid")"
-    awk -v n="$name" -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v t=$((t1 - t0)) \
-        -v hz="$ticks_per_second" -v hwm="$hwm" 'BEGIN {
+    p1="$(cpu_ticks "$program")"; s1="$(cpu_ticks "$server")"; v1="$(status_field "$program" voluntary_ctxt_switches)"
+    w1="$(written "$program")"; t1="$(now_ns)"
+    hwm="$(status_field "$program" VmHWM)"
+    stop "$program"
+    program=""
+    local perTick=0
+    if [ "$name" = frima ]; then
+        perTick="$(sed -n 's/.*per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
+        perTick="${perTick:-0}"
+    fi
+    awk -v n="$name" -v size="$size" -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v v=$((v1 - v0)) -v w=$((w1 - w0)) \
+        -v t=$((t1 - t0)) -v hz="$hz" -v hwm="$hwm" -v b="$perTick" 'BEGIN {
         secs = t / 1e9
-        printf "%-7s program %6.3f%%  X server %6.3f%%  together %6.3f%%  peak memory %6.2f MB  socket bytes %9.0f/s (%7.0f per 60 ms tick)\n",
-            n, 100 * p / hz / secs, 100 * s / hz / secs, 100 * (p + s) / hz / secs, hwm / 1024, w / secs, w / secs * 0.06
-    }'
+        printf "%s %s %.3f %.3f %d %.1f %.0f %d\n", n, size, 100 * p / hz / secs, 100 * s / hz / secs, hwm, v / secs, w / secs, b
+    }' >> "$work/results"
 }
 
-# --- frima ---
+: > "$work/results"
 mkdir -p "$work/windows" "$work/run"
 printf '[ScreenSaver.Glimmets]\nMax_Snow=30\nPWProtected=0\n' > "$work/windows/control.ini"
-FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$frima" --windir "$work/windows" /s 2> "$work/frima.err" &
-frima_pid=$!
-echo "frima and xsnow, ${seconds} s each on a 1920x1080 Xvfb ($DISPLAY); CPU as a share of one core" >&2
-frima_line="$(measure frima "$frima_pid")"
-kill -TERM "$frima_pid"
-wait "$frima_pid" || true
-echo "$frima_line"
-stats="$(grep 'x11 stats' "$work/frima.err" || true)"
-if [ -n "$stats" ]; then
-    echo "        ${stats#frima: }"
-    echo "$stats" | awk '{
-        for (i = 1; i <= NF; ++i) if ($i == "per" && $(i + 1) == "present") { gsub(",", "", $(i + 2)); b = $(i + 2) }
-        printf "        image bytes per tick (one present a tick): %d, %.1f%% of a whole 1920x1080 frame\n", b, 100 * b / (1920 * 1080 * 4)
-    }'
-else
-    echo "        (no statistics from frima: $(head -c 300 "$work/frima.err"))"
-fi
+echo "frima, xsnow and deco, ${seconds} s each, ${rounds} interleaved rounds, on one private Xvfb per size" >&2
+for size in "${sizes[@]}"; do
+    # A server of our own on a free display number, on no network.
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size}x24" >/dev/null 2>&1 &
+    server=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "measure.sh: Xvfb did not start at $size" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+    for round in $(seq "$rounds"); do
+        echo "  $size round $round of $rounds" >&2
+        run frima "$size" "$frima" --windir "$work/windows" /s
+        [ -n "$xsnow" ] && run xsnow "$size" "$xsnow" -root -defaults -noconfig -nomenu
+        [ -n "$deco" ] && run deco "$size" "$deco" -root
+    done
+    stop "$server"
+    server=""
+done
 
-# --- xsnow ---
-if [ -n "$xsnow" ]; then
-    "$xsnow" -root -defaults -noconfig -nomenu >/dev/null 2>&1 &
-    xsnow_pid=$!
-    xsnow_line="$(measure xsnow "$xsnow_pid")"
-    kill -TERM "$xsnow_pid" 2>/dev/null || true
-    wait "$xsnow_pid" 2>/dev/null || true
-    echo "$xsnow_line"
-else
-    echo "xsnow   not installed (run as root to have it installed), no comparison"
-fi
+# The table: min / median over the rounds; peak memory is the largest.
+awk -v seconds="$seconds" -v rounds="$rounds" '
+function sortn(a, n,    i, j, t) { for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
+function median(a, n) { sortn(a, n); return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+function minimum(a, n) { sortn(a, n); return a[1] }
+{
+    k = $2 SUBSEP $1
+    if (!(k in count)) { order[++keys] = k }
+    i = ++count[k]
+    prog[k, i] = $3; serv[k, i] = $4; both[k, i] = $3 + $4
+    if ($5 > hwm[k]) hwm[k] = $5
+    wake[k, i] = $6; sock[k, i] = $7; tick[k, i] = $8
+}
+END {
+    printf "CPU as %% of one core, min / median of %d rounds of %d s\n\n", rounds, seconds
+    printf "| size | program | together | program | server | peak RSS | wakeups/s | socket bytes/s | image bytes/tick |\n"
+    printf "|---|---|---|---|---|---|---|---|---|\n"
+    for (o = 1; o <= keys; ++o) {
+        k = order[o]; split(k, part, SUBSEP); n = count[k]
+        for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = tick[k, i] }
+        tmin[k] = minimum(a, n); tmed[k] = median(a, n)
+        printf "| %s | %s | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %.2f MB | %.0f | %.0f | %s |\n", part[1], part[2],
+            tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024, median(d, n),
+            median(e, n), part[2] == "frima" ? sprintf("%.0f", median(g, n)) : "-"
+        size[part[1]] = 1
+    }
+    printf "\nRatios of frima to the peers, program and server together (min / median):\n"
+    for (s in size) for (p = 1; p <= 2; ++p) {
+        peer = p == 1 ? "deco" : "xsnow"; fk = s SUBSEP "frima"; q = s SUBSEP peer
+        if ((fk in tmin) && (q in tmin) && tmin[q] > 0 && tmed[q] > 0)
+            printf "  %s frima/%s: %.3f / %.3f\n", s, peer, tmin[fk] / tmin[q], tmed[fk] / tmed[q]
+        else
+            printf "  %s frima/%s: no figures\n", s, peer
+    }
+}' "$work/results"

@@ -98,9 +98,7 @@ const Pen &GdiState::penOf(const DeviceContext &dc) const
 
 GdiState &gdiState()
 {
-    Context &c = context();
-    if (!c.gdi) c.gdi = std::make_unique<GdiState>(c.handles);
-    return *c.gdi;
+    return *context().gdi;
 }
 
 } // namespace platform

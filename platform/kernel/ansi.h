@@ -1,5 +1,6 @@
-// The ANSI character set (code page 1252): letter case, letter class and the
-// byte-wise comparisons the KERNEL text functions are built on.
+// The ANSI character set of Windows 3.1 (code page 1252 without the letters of
+// 0x80..0x9F): letter case, letter class and the byte-wise comparisons the
+// KERNEL text functions are built on.
 #pragma once
 
 #include <array>

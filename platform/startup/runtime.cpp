@@ -10,15 +10,10 @@
 #include "core/backend.h"
 #include "core/tracer.h"
 #include "gdi/bitmap.h"
-#include "gdi/font.h"
-#include "gdi/gdi_state.h"
 #include "kernel/instance_lock.h"
-#include "kernel/profile.h"
 #include "kernel/resource_module.h"
 #include "kernel/windows_directory.h"
-#include "startup/system_classes.h"
-#include "user/message_queue.h"
-#include "user/user_state.h"
+#include "platform_builder.h"
 #include "user/window_manager.h"
 
 #ifdef FRIMA_HAVE_X11
@@ -77,9 +72,8 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     auto rt = std::make_unique<Runtime>();
     rt->context = std::make_unique<Context>();
     Context &ctx = *rt->context;
-    installContext(&ctx);
-    ctx.options = options;
-    for (const auto &[name, nth] : options.faults) ctx.faults.add(name, nth);
+    PlatformBuilder build(ctx);
+    build.options(options);
     if (!options.traceFile.empty()) {
         ctx.tracer = std::make_unique<Tracer>(options.traceFile);
         if (!ctx.tracer->ok()) {
@@ -87,22 +81,18 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
             return nullptr;
         }
     }
-    ctx.backend = makeBackend(options, std::move(script), error);
+    build.backend(makeBackend(options, std::move(script), error));
     rt->host = std::make_unique<Host>();
     if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
-    ctx.screen = std::make_unique<Bitmap>(ctx.backend->screenWidth(), ctx.backend->screenHeight(), 24);
-    ctx.module = std::make_unique<ResourceModule>(
-        std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)));
     std::filesystem::path windir = resolveWindowsDirectory(options);
-    ctx.profiles = std::make_unique<ProfileStore>(windir);
-    ctx.gdi = std::make_unique<GdiState>(ctx.handles);
-    addStockFonts(*ctx.gdi);
-    ctx.user = std::make_unique<UserState>();
-    ctx.windows = std::make_unique<WindowManager>(ctx);
-    ctx.queue = std::make_unique<MessageQueue>(ctx);
-    registerSystemClasses();
-    ctx.windows->exposeScreenArea(Rect{0, 0, ctx.screen->width(), ctx.screen->height()});
+    build.screen(ctx.backend->screenWidth(), ctx.backend->screenHeight())
+        .resources(std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)))
+        .profiles(windir)
+        .gdi()
+        .user()
+        .systemClasses()
+        .desktop();
 
     ctx.instance = programInstance;
     // Copies a host runs (one per screen or monitor, a preview beside the

@@ -95,6 +95,20 @@ bool handleMnemonic(HWND dialog, char c)
     return false;
 }
 
+// The arrow keys pass over statics, group boxes included: they take no input
+// and show no focus, so the focus would seem lost on them.  Later Windows
+// versions skip them so; the focus stays where it is when the group holds
+// nothing else.
+HWND nextInGroupForArrows(HWND dialog, HWND from, bool previous)
+{
+    HWND next = from;
+    for (std::size_t k = 0; k < controlsOf(dialog).size(); ++k) {
+        next = GetNextDlgGroupItem(dialog, next, previous);
+        if (!next || next == from || !(SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return next;
+    }
+    return from;
+}
+
 void pressDefault(HWND dialog)
 {
     HWND focus = GetFocus();
@@ -172,7 +186,7 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg)
         case VK_DOWN:
             if (code & DLGC_WANTARROWS) break;
             if (focus && IsChild(dialog, focus)) {
-                HWND next = GetNextDlgGroupItem(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
+                HWND next = nextInGroupForArrows(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
                 if (next && next != focus) {
                     focusControl(dialog, next);
                     if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) pressButton(next);

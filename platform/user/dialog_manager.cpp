@@ -28,7 +28,8 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     FrameInsets in = frameInsets(style, t.exStyle);
     int width = dialogUnitsToPixelsX(t.cx) + in.left + in.right;
     int height = dialogUnitsToPixelsY(t.cy) + in.top + in.bottom;
-    int x = dialogUnitsToPixelsX(t.x), y = dialogUnitsToPixelsY(t.y);
+    // The template places the client area; frame and caption lie outside it.
+    int x = dialogUnitsToPixelsX(t.x) - in.left, y = dialogUnitsToPixelsY(t.y) - in.top;
     if (owner && !(t.style & DS_ABSALIGN)) {
         // Positions count from the owner's client area.
         Rect oc = wm.clientRect(owner);

@@ -103,7 +103,9 @@ std::string WindowManager::traceName(HWND h) const
 
 // Whether tracing the message would tell something about what was typed into
 // a password field (its length, by the count or the results of messages): all
-// the field's own messages, and its notifications and colour requests.
+// the field's own messages, its notifications and colour requests, and the
+// idle notices of a modal loop while the field has the focus (one comes
+// after each typed key).
 bool WindowManager::concernsPasswordField(HWND h, UINT m, LPARAM lp) const
 {
     auto isPasswordField = [this](HWND field) {
@@ -112,6 +114,7 @@ bool WindowManager::concernsPasswordField(HWND h, UINT m, LPARAM lp) const
                (w->style & ES_PASSWORD);
     };
     if (isPasswordField(h)) return true;
+    if (m == WM_ENTERIDLE) return isPasswordField(focus_);
     return (m == WM_COMMAND || m == WM_CTLCOLOR) && isPasswordField(HWND(LOWORD(lp)));
 }
 

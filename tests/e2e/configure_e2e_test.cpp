@@ -9,7 +9,7 @@ using e2e::RunResult;
 
 TEST(ConfigureSession, ScrollCheckAndOkLeaveTheValuesInControlIni)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     FrimaRun r;
     r.windir = dir.path();
     r.options = {"--for", "10000"};
@@ -18,7 +18,7 @@ TEST(ConfigureSession, ScrollCheckAndOkLeaveTheValuesInControlIni)
     r.script = "wait 100\nclick #101 4 8\nclick #101 4 8\nclick #101 4 8\nclick #101 24 8\nclick #113\nclick #1\n";
     RunResult result = r.run();
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(e2e::readFile(dir / "control.ini"), "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=22\r\n");
+    EXPECT_EQ(support::readFile(dir / "control.ini"), "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=22\r\n");
 
     FrimaRun saver;
     saver.windir = dir.path();
@@ -29,7 +29,7 @@ TEST(ConfigureSession, ScrollCheckAndOkLeaveTheValuesInControlIni)
 
 TEST(ConfigureSession, CancelEndsWithOneAndStoresNothing)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     FrimaRun r;
     r.windir = dir.path();
     r.options = {"--for", "10000"};

@@ -89,7 +89,7 @@ TEST(SaverFrame, CoversTheScreenAsATopmostPopupAndHidesTheCursor)
 
 TEST(SaverFrame, SecondCopyInSaverModeEndsAtOnceButConfigurationRuns)
 {
-    e2e::TempDir shared;
+    support::TempDir shared;
     std::filesystem::create_directories(shared / "windows");
     // This test process plays the copy that is already running.
     setenv("XDG_RUNTIME_DIR", shared.path().c_str(), 1);

@@ -52,8 +52,8 @@ std::string iniWith(const std::string &protectedValue, const std::string &passwo
 
 RunResult runProtected(const std::string &ini, const std::string &script, int forMs = 20000)
 {
-    e2e::TempDir dir;
-    e2e::writeFile(dir / "control.ini", ini);
+    support::TempDir dir;
+    support::writeFile(dir / "control.ini", ini);
     FrimaRun r;
     r.windir = dir.path();
     r.options = {"--for", std::to_string(forMs)};
@@ -144,7 +144,7 @@ TEST(CloseGate, CloseInThePromptIsSwallowed)
 
 TEST(CloseGate, SnowKeepsFallingAroundThePrompt)
 {
-    e2e::TempDir shots;
+    support::TempDir shots;
     std::string a = (shots / "a.png").string(), b = (shots / "b.png").string();
     RunResult r = runProtected(iniWith("1", storedForm("pw")),
                                attempt + "wait 300\nsnapshot " + a + "\nwait 600\nsnapshot " + b + "\n", 2000);
@@ -179,7 +179,7 @@ TEST(CloseGate, SnowKeepsFallingAroundThePrompt)
 
 TEST(PasswordRoundTrip, SetThroughTheDialogsThenEndTheSaverWithIt)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     FrimaRun configure;
     configure.windir = dir.path();
     configure.options = {"--for", "20000"};
@@ -189,7 +189,7 @@ TEST(PasswordRoundTrip, SetThroughTheDialogsThenEndTheSaverWithIt)
                        "key Enter\nwait 200\nclick #1\n";
     RunResult set = configure.run();
     ASSERT_EQ(set.status, 1) << set.err;
-    std::string ini = e2e::readFile(dir / "control.ini");
+    std::string ini = support::readFile(dir / "control.ini");
     EXPECT_NE(ini.find("PWProtected=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Password=" + storedForm("Snow Day") + "\r\n"), std::string::npos);
 

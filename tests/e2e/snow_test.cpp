@@ -18,7 +18,7 @@
 
 using e2e::FrimaRun;
 using e2e::RunResult;
-using e2e::TempDir;
+using support::TempDir;
 using model::SnowModel;
 
 namespace {
@@ -60,7 +60,7 @@ SceneResult runScene(const SceneRun &s)
     r.trace = false;
     r.windir = dir / "windows";
     std::filesystem::create_directories(r.windir);
-    if (s.controlIni) e2e::writeFile(r.windir / "control.ini", *s.controlIni);
+    if (s.controlIni) support::writeFile(r.windir / "control.ini", *s.controlIni);
     const std::string last = (dir / "last.png").string();
     r.options = {"--clock", std::to_string(s.clock), "--screen",
                  std::to_string(s.width) + "x" + std::to_string(s.height), "--for",
@@ -349,7 +349,7 @@ TEST(SnowScene, TwoRunsGiveByteIdenticalSnapshots)
         r.saverArgs = {"/s"};
         RunResult result = r.run();
         ASSERT_EQ(result.status, 124) << result.err;
-        picture = e2e::readFile(dir / "screen.png");
+        picture = support::readFile(dir / "screen.png");
     }
     ASSERT_FALSE(pictures[0].empty());
     EXPECT_TRUE(pictures[0] == pictures[1]) << "the snapshots of two equal runs differ";

@@ -4,15 +4,10 @@
 // tell the two apart.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 
 #include "backend/png_writer.h"
 #include "kernel/profile.h"
@@ -60,46 +55,6 @@ struct Outcome {
         return n;
     }
 };
-
-// Runs exe headless in dir, as the e2e tests' runner does, but with any copy
-// of the executable (the help row needs one with no help file beside it).
-RunResult runExecutable(const fs::path &exe, const fs::path &dir, const std::vector<std::string> &options,
-                        const std::vector<std::string> &saverArgs, const std::string &script)
-{
-    e2e::TempDir scratch;
-    std::vector<std::string> argv{exe.string(), "--headless", "--windir", dir.string(), "--trace",
-                                  (scratch / "trace.txt").string()};
-    if (!script.empty()) {
-        e2e::writeFile(scratch / "script.txt", script);
-        argv.push_back("--input");
-        argv.push_back((scratch / "script.txt").string());
-    }
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back("--");
-    argv.insert(argv.end(), saverArgs.begin(), saverArgs.end());
-    const std::string errPath = (scratch / "err.txt").string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int o = open("/dev/null", O_WRONLY);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char *> args;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    RunResult r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.err = e2e::readFile(errPath);
-    std::istringstream t(e2e::readFile(scratch / "trace.txt"));
-    for (std::string line; std::getline(t, line);) r.trace.push_back(line);
-    return r;
-}
 
 // Every pixel of the snapshot black.
 ::testing::AssertionResult allBlack(const fs::path &png)
@@ -256,6 +211,14 @@ std::vector<FaultRow> rows()
          [](const Outcome &o) { EXPECT_EQ(o.run.traceCount(promptShown), 1); }},
         {"no dialog: the prompt cannot be made, the saver stays", {"DialogBox"}, {"/s"}, Ini::Protected,
          protectedAttempts, 124, saverStaysProtected},
+        {"no dialog: the configuration dialog cannot be made, exit 0 and nothing written", {"DialogBox"}, {"/c"},
+         Ini::Plain, "", 0,
+         [](const Outcome &o) {
+             EXPECT_FALSE(o.run.traceHas("dialog2003"));
+             EXPECT_EQ(o.iniAfter, o.iniBefore);
+         }},
+        {"none: the configuration dialog opens and Esc ends it with 1", {}, {"/c"}, Ini::Plain, "wait 200\nkey Esc\n",
+         1, [](const Outcome &o) { EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_INITDIALOG")); }},
         {"no thunk for the prompt: the saver stays, the next attempt tries again", {"MakeProcInstance@2"}, {"/s"},
          Ini::Protected, "wait 500\nkey A\nwait 500\nkey B\nwait 300\ntype " + kPassword + "\nkey Enter\nwait 500\n",
          0,
@@ -280,10 +243,13 @@ std::vector<FaultRow> rows()
              expected.set("ScreenSaver.Glimmets", "Max_Snow", "11");
              EXPECT_EQ(o.iniAfter, expected.bytes());
          }},
-        {"no rename: OK fails to write, the file keeps its bytes", {"ProfileRename"}, {"/c"}, Ini::Plain,
-         "wait 200\nclick #113\nclick #101 3 5\nclick #1\n", 1,
+        {"no rename: OK fails to write and says so, the file keeps its bytes", {"ProfileRename"}, {"/c"}, Ini::Plain,
+         "wait 200\nclick #113\nclick #101 3 5\nclick #1\nwait 200\nkey Enter\nwait 200\nkey Esc\n", 1,
          [](const Outcome &o) {
              EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_COMMAND 0001"));
+             EXPECT_EQ(o.countBefore(messageBoxShown, "S dialog2003 WM_COMMAND 0001"), 0);
+             EXPECT_TRUE(o.run.traceHas(messageBoxShown));
+             EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_COMMAND 0002")); // still open for Cancel
              EXPECT_TRUE(o.iniExists);
              EXPECT_EQ(o.iniAfter, o.iniBefore);
              EXPECT_TRUE(o.otherFiles.empty()) << o.otherFiles.front();
@@ -302,12 +268,12 @@ class FaultInjection : public testing::TestWithParam<FaultRow> {};
 TEST_P(FaultInjection, ProgramDoesWhatItMustWhenTheCallFails)
 {
     const FaultRow &row = GetParam();
-    e2e::TempDir scratch;
+    support::TempDir scratch;
     Outcome o;
     o.dir = scratch / "windows";
     fs::create_directories(o.dir);
     o.iniBefore = iniText(row.ini);
-    if (row.ini != Ini::None) e2e::writeFile(o.dir / "control.ini", o.iniBefore);
+    if (row.ini != Ini::None) support::writeFile(o.dir / "control.ini", o.iniBefore);
 
     fs::path exe = FRIMA_EXE;
     // The help file where WinHelp looks first, whatever the build's layout.
@@ -329,9 +295,16 @@ TEST_P(FaultInjection, ProgramDoesWhatItMustWhenTheCallFails)
         options.push_back("--fail");
         options.push_back(f);
     }
-    o.run = runExecutable(exe, o.dir, options, row.saverArgs, script);
+    // Any copy of the executable: the help row needs one with no help file beside it.
+    e2e::FrimaRun run;
+    run.executable = exe;
+    run.options = options;
+    run.saverArgs = row.saverArgs;
+    run.script = script;
+    run.windir = o.dir;
+    o.run = run.run();
     o.iniExists = fs::exists(o.dir / "control.ini");
-    if (o.iniExists) o.iniAfter = e2e::readFile(o.dir / "control.ini");
+    if (o.iniExists) o.iniAfter = support::readFile(o.dir / "control.ini");
     for (const auto &entry : fs::directory_iterator(o.dir)) {
         const std::string name = entry.path().filename().string();
         if (name != "control.ini" && name != "control.hlp" && entry.path().extension() != ".png")

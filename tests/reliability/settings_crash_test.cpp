@@ -107,9 +107,9 @@ std::string baseline()
 
 TEST(SettingsCrashSafety, WritersKilledAtRandomMomentsLeaveTheOldOrTheNewValue)
 {
-    e2e::TempDir dir;
+    support::TempDir dir;
     const std::string base = baseline();
-    e2e::writeFile(dir / "control.ini", base);
+    support::writeFile(dir / "control.ini", base);
 
     // How long the helper takes to start and to write once, to spread the
     // kills over start-up and the first few writes.
@@ -120,7 +120,7 @@ TEST(SettingsCrashSafety, WritersKilledAtRandomMomentsLeaveTheOldOrTheNewValue)
         ASSERT_EQ(w.lastComplete(), 50u);
     }
     const double fiftyWrites = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-    e2e::writeFile(dir / "control.ini", base);
+    support::writeFile(dir / "control.ini", base);
     const int spreadUs = int(fiftyWrites / 50 * 6) + 2000;
 
     std::mt19937 rng(20240601);
@@ -141,7 +141,7 @@ TEST(SettingsCrashSafety, WritersKilledAtRandomMomentsLeaveTheOldOrTheNewValue)
         // none completed); the new one the write under way when the kill came.
         const std::string old = done ? "value-" + std::to_string(done) : current;
         const std::string next = "value-" + std::to_string(done + 1);
-        const IniText file(e2e::readFile(dir / "control.ini"));
+        const IniText file(support::readFile(dir / "control.ini"));
         const std::optional<std::string> value = file.value("Crash.Test", "Counter");
         ASSERT_TRUE(value.has_value()) << "the key is gone";
         ASSERT_TRUE(*value == old || *value == next) << *value << " is neither " << old << " nor " << next;
@@ -182,8 +182,8 @@ class SettingsTwoWriters : public testing::TestWithParam<TwoWritersCase> {};
 TEST_P(SettingsTwoWriters, EveryWriteOfBothIsKept)
 {
     const TwoWritersCase &c = GetParam();
-    e2e::TempDir dir;
-    e2e::writeFile(dir / "control.ini", "[ScreenSaver]\r\nPassword=\r\n");
+    support::TempDir dir;
+    support::writeFile(dir / "control.ini", "[ScreenSaver]\r\nPassword=\r\n");
     constexpr unsigned long kWrites = 1000;
     {
         // A new key at every write: a write that overlapped the other
@@ -195,7 +195,7 @@ TEST_P(SettingsTwoWriters, EveryWriteOfBothIsKept)
         EXPECT_EQ(a.lastComplete(), kWrites);
         EXPECT_EQ(b.lastComplete(), kWrites);
     }
-    const IniText file(e2e::readFile(dir / "control.ini"));
+    const IniText file(support::readFile(dir / "control.ini"));
     int lost = 0;
     for (unsigned long i = 1; i <= kWrites; ++i) {
         const std::string value = "value-" + std::to_string(i);

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "core/context.h"
-#include "kernel/profile.h"
+#include "startup/platform_builder.h"
 
 int main(int argc, char **argv)
 {
@@ -31,8 +31,7 @@ int main(int argc, char **argv)
     const unsigned long count = std::strtoul(argv[4], nullptr, 10);
 
     platform::Context context;
-    context.profiles = std::make_unique<platform::ProfileStore>(argv[1]);
-    platform::installContext(&context);
+    platform::PlatformBuilder(context).profiles(argv[1]);
 
     for (unsigned long i = 1; count == 0 || i <= count; ++i) {
         const std::string key = keyPerWrite ? argv[3] + std::to_string(i) : std::string(argv[3]);

@@ -58,7 +58,7 @@ int marksReached(const std::string &prefix)
 TEST(InputStorm, ProtectedSaverNeverEndsWithoutThePasswordAndNeverCrashes)
 {
     const auto start = std::chrono::steady_clock::now();
-    e2e::TempDir dir;
+    support::TempDir dir;
     storm::StormSpec spec;
     spec.seed = kSeed;
     spec.events = int(stormEvents());
@@ -69,7 +69,7 @@ TEST(InputStorm, ProtectedSaverNeverEndsWithoutThePasswordAndNeverCrashes)
     const storm::StormScript script = storm::makeStorm(spec);
 
     const std::string ini = protectedIni();
-    e2e::writeFile(dir / "control.ini", ini);
+    support::writeFile(dir / "control.ini", ini);
     FrimaRun run;
     run.windir = dir.path();
     run.trace = false;
@@ -83,7 +83,7 @@ TEST(InputStorm, ProtectedSaverNeverEndsWithoutThePasswordAndNeverCrashes)
     EXPECT_EQ(r.status, 124) << r.err.substr(0, 2000);
     EXPECT_FALSE(reliability::reportsFault(r.err)) << r.err.substr(0, 4000);
     EXPECT_EQ(marksReached(spec.markPrefix), script.marks) << "the storm was not played to its end";
-    EXPECT_EQ(e2e::readFile(dir / "control.ini"), ini) << "the saver changed control.ini";
+    EXPECT_EQ(support::readFile(dir / "control.ini"), ini) << "the saver changed control.ini";
     std::printf("[ figures  ] protected saver storm: %d events, %.0f s of virtual time, %.1f s\n", script.events,
                 double(script.waitMs) / 1000, secondsSince(start));
 }
@@ -100,8 +100,8 @@ TEST(InputStorm, AfterAStormTheRightPasswordStillEndsTheSaver)
     spec.controlIds = "1 2 107";
     const storm::StormScript script = storm::makeStorm(spec);
 
-    e2e::TempDir dir;
-    e2e::writeFile(dir / "control.ini", protectedIni());
+    support::TempDir dir;
+    support::writeFile(dir / "control.ini", protectedIni());
     const std::filesystem::path marker = dir / "storm-over.png";
     // Whatever the storm left open (the prompt, the notice, a menu), two Esc
     // and a Shift end with a fresh prompt that has the focus; three rounds
@@ -163,8 +163,8 @@ std::string asWritten(uint16_t value)
 }
 
 // What the trace tells of the configuration dialog's own commands: each
-// click on the check box flips bit 0 of the flag, each OK writes the flag as
-// it stands then.
+// click on the check box switches protection off (0) or on (1), each OK
+// writes the flag as it stands then.
 struct DialogCommands {
     int oks = 0;
     int flips = 0;
@@ -178,7 +178,8 @@ DialogCommands configurationCommands(const RunResult &r, uint16_t startFlag)
         if (line.find("S dialog2003 WM_COMMAND 0071 ") != std::string::npos) ++d.flips;
         if (line.find("S dialog2003 WM_COMMAND 0001 ") != std::string::npos) {
             ++d.oks;
-            d.lastWrittenFlag = uint16_t(startFlag ^ (d.flips & 1));
+            const bool on = (startFlag != 0) != (d.flips % 2 == 1);
+            d.lastWrittenFlag = d.flips == 0 ? startFlag : uint16_t(on ? 1 : 0);
         }
     }
     return d;
@@ -206,7 +207,7 @@ void checkConfigurationRun(const IniStart &start, const RunResult &r, const std:
         expected.set(kShared, "Password", *password);
     }
     if (okPressed) {
-        // The flag as read, bit 0 flipped once per click on the check box
+        // The flag as read, switched once per click on the check box
         // before the last OK; then the count, which the scroll bar keeps
         // within 1..30.
         const uint16_t flag = *commands.lastWrittenFlag;
@@ -268,7 +269,7 @@ TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
         // Each run starts after a mark (0: the start) and ends when the dialog does.
         for (std::size_t mark = 0, k = 0; mark < markEnds.size(); ++k) {
             const IniStart &s = starts[std::size_t(chain + k) % starts.size()];
-            e2e::TempDir dir;
+            support::TempDir dir;
             std::string text = script.text.substr(markEnds[mark]);
             const std::string prefix = (dir / "mark-").string();
             for (std::size_t at; (at = text.find(markPlaceholder)) != std::string::npos;)
@@ -277,7 +278,7 @@ TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
             for (std::size_t at = text.find("wait "); at != std::string::npos; at = text.find("wait ", at + 1))
                 if (at == 0 || text[at - 1] == '\n') waitMs += std::stoull(text.substr(at + 5));
 
-            if (s.bytes) e2e::writeFile(dir / "control.ini", *s.bytes);
+            if (s.bytes) support::writeFile(dir / "control.ini", *s.bytes);
             FrimaRun run;
             run.windir = dir.path();
             run.options = {"--for", std::to_string(waitMs + 10000)};
@@ -285,7 +286,7 @@ TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
             run.script = text;
             const RunResult r = run.run();
             std::optional<std::string> after;
-            if (std::filesystem::exists(dir / "control.ini")) after = e2e::readFile(dir / "control.ini");
+            if (std::filesystem::exists(dir / "control.ini")) after = support::readFile(dir / "control.ini");
 
             // The marks of this run are numbered on from the chain's.  A run
             // that reached none hands on at the next mark, so the chain ends.
@@ -318,7 +319,7 @@ TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
 // change-password dialog; the first run shows that a click there is OK.
 TEST(InputStorm, OwnerOfANestedDialogTakesNoClicksOnItsControls)
 {
-    const std::string okOfConfiguration = "click 184 318\nwait 300\n";
+    const std::string okOfConfiguration = "click 184 295\nwait 300\n";
     {
         FrimaRun run;
         run.options = {"--for", "5000"};
@@ -328,7 +329,7 @@ TEST(InputStorm, OwnerOfANestedDialogTakesNoClicksOnItsControls)
         ASSERT_EQ(r.status, 1);
         ASSERT_TRUE(r.traceHas("S dialog2003 WM_COMMAND 0001 ")) << "the point is not the OK button";
     }
-    e2e::TempDir dir;
+    support::TempDir dir;
     FrimaRun run;
     run.windir = dir.path();
     run.options = {"--for", "5000"};

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "gdi/bitmap.h"
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 
 using namespace resource_test;
 using platform::Bitmap;

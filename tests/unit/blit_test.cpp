@@ -12,6 +12,7 @@
 #include "gdi/bitmap.h"
 #include "gdi/device_context.h"
 #include "gdi/gdi_state.h"
+#include "startup/platform_builder.h"
 
 using namespace platform;
 
@@ -23,9 +24,7 @@ class BlitTest : public ::testing::Test {
 protected:
     BlitTest()
     {
-        installContext(&ctx);
-        ctx.screen = std::make_unique<Bitmap>(64, 48, 24);
-        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
+        PlatformBuilder(ctx).screen(64, 48).gdi();
         screenDc = windowDc({0, 0}, Region(Rect{0, 0, 64, 48}));
     }
 

@@ -11,36 +11,15 @@
 #include <vector>
 
 #include "backend/png_writer.h"
-#include "core/backend.h"
+#include "clock_backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
-#include "gdi/gdi_state.h"
-#include "startup/system_classes.h"
+#include "startup/platform_builder.h"
 #include "user/message_queue.h"
-#include "user/user_state.h"
 #include "user/window_manager.h"
 
 namespace platform::testing {
-
-// A clock that only moves when told to, and no input of its own.
-class ClockBackend : public Backend {
-public:
-    bool open(BackendHost &, std::string &) override { return true; }
-    int screenWidth() const override { return 320; }
-    int screenHeight() const override { return 240; }
-    uint32_t now() override { return clock; }
-    void poll(std::vector<InputEvent> &) override {}
-    bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &) override
-    {
-        if (!deadline) return false;
-        clock = *deadline;
-        return true;
-    }
-    void present(const Bitmap &, const Region &) override {}
-
-    uint32_t clock = 1000;
-};
 
 // One message a host window received.
 struct Heard {
@@ -54,16 +33,9 @@ class ControlBench {
 public:
     ControlBench(int width = 320, int height = 240)
     {
-        installContext(&ctx);
-        auto b = std::make_unique<ClockBackend>();
-        backend = b.get();
-        ctx.backend = std::move(b);
-        ctx.screen = std::make_unique<Bitmap>(width, height, 24);
-        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
-        ctx.user = std::make_unique<UserState>();
-        ctx.windows = std::make_unique<WindowManager>(ctx);
-        ctx.queue = std::make_unique<MessageQueue>(ctx);
-        registerSystemClasses();
+        auto clock = std::make_unique<support::ClockBackend>();
+        backend = clock.get();
+        PlatformBuilder(ctx).backend(std::move(clock)).screen(width, height).gdi().user().systemClasses();
         current() = this;
         WNDCLASS wc{};
         wc.lpfnWndProc = hostProc;
@@ -144,7 +116,7 @@ public:
     }
 
     Context ctx;
-    ClockBackend *backend = nullptr;
+    support::ClockBackend *backend = nullptr;
     HWND host = 0;
     std::vector<Heard> heard; // what host windows were told by controls and menus, as it came
     std::function<void(const Heard &)> react; // the host's answer to each, besides recording it

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 #include "user/dialog_template.h"
 
 using namespace resource_test;

@@ -12,7 +12,7 @@
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "gdi/device_context.h"
-#include "gdi/gdi_state.h"
+#include "startup/platform_builder.h"
 
 using namespace platform;
 
@@ -25,9 +25,7 @@ class GdiTest : public ::testing::Test {
 protected:
     GdiTest()
     {
-        installContext(&ctx);
-        ctx.screen = std::make_unique<Bitmap>(64, 48, 24);
-        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
+        PlatformBuilder(ctx).screen(64, 48).gdi();
         auto dc = std::make_unique<DeviceContext>(DeviceContext::Type::Window);
         Bitmap *screen = ctx.screen.get();
         dc->resolveWindowTarget = [screen] {

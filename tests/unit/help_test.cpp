@@ -17,7 +17,9 @@
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "kernel/profile.h"
+#include "startup/platform_builder.h"
 #include "startup/runtime.h"
+#include "temp_dir.h"
 #include "user/dialog_manager.h"
 #include "user/message_queue.h"
 #include "user/window_manager.h"
@@ -31,26 +33,7 @@ using namespace platform;
 
 namespace {
 
-// A fresh directory per test, removed afterwards.
-class TempDir {
-public:
-    TempDir()
-    {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/frima-help-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path &path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using support::TempDir;
 
 void writeBytes(const fs::path &p, const std::string &bytes)
 {
@@ -964,8 +947,7 @@ TEST(HelpFileNames, SearchOrderAndCase)
 TEST(HelpFileNames, SearchPath)
 {
     Context ctx;
-    installContext(&ctx);
-    ctx.profiles = std::make_unique<ProfileStore>("/some/windir");
+    PlatformBuilder(ctx).profiles("/some/windir");
     std::vector<fs::path> path = helpSearchPath();
     ASSERT_GE(path.size(), 2u);
     EXPECT_EQ(path[0], fs::path("/some/windir"));

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "gdi/icon.h"
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 
 using namespace resource_test;
 using platform::Icon;

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "kernel/resource_module.h"
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 #include "user/dialog_template.h"
 
 using platform::ResourceModule;

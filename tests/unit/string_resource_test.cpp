@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "resource_test_support.h"
+#include "resource_fixture.h"
 
 using namespace resource_test;
 
@@ -35,6 +35,14 @@ const StringCase kStrings[] = {
      "try again.",
      255},
     {1009, "control.hlp", 13},
+    {1010,
+     "The settings could not be saved, because the file control.ini could not be written.\n\nNothing has been "
+     "changed. Make sure the file and its folder can be written, and then try again.",
+     255},
+    {1011,
+     "The new password could not be saved, because the file control.ini could not be written.\n\nThe password "
+     "has not been changed. Make sure the file and its folder can be written, and then try again.",
+     255},
 };
 
 class StringTable : public ModuleTest {};
@@ -51,7 +59,7 @@ TEST_F(StringTable, EveryTextLoadsWholeIntoItsBuffer)
 
 TEST_F(StringTable, MessagesKeepAnEmptyLineAfterTheirFirstSentence)
 {
-    for (UINT id : {1004u, 1006u, 1008u}) {
+    for (UINT id : {1004u, 1006u, 1008u, 1010u, 1011u}) {
         char buffer[255];
         LoadString(kInstance, id, buffer, sizeof buffer);
         const std::string text = buffer;
@@ -82,8 +90,8 @@ TEST_F(StringTable, TextIsCutToTheBufferLessOne)
 
 TEST_F(StringTable, MissingStringGivesAnEmptyBuffer)
 {
-    // 999 and 1010 are in blocks that exist; 5000's block does not.
-    for (UINT id : {999u, 1010u, 1015u, 5000u, 0u}) {
+    // 999 and 1012 are in blocks that exist; 5000's block does not.
+    for (UINT id : {999u, 1012u, 1015u, 5000u, 0u}) {
         char buffer[8] = "xxxxxxx";
         EXPECT_EQ(LoadString(kInstance, id, buffer, sizeof buffer), 0) << id;
         EXPECT_STREQ(buffer, "") << id;

@@ -13,8 +13,8 @@
 #include "gdi/bitmap.h"
 #include "gdi/device_context.h"
 #include "gdi/font.h"
-#include "gdi/gdi_state.h"
 #include "gdi/text_layout.h"
+#include "startup/platform_builder.h"
 
 using namespace platform;
 
@@ -26,10 +26,7 @@ class TextTest : public ::testing::Test {
 protected:
     TextTest()
     {
-        installContext(&ctx);
-        ctx.screen = std::make_unique<Bitmap>(200, 100, 24);
-        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
-        addStockFonts(*ctx.gdi);
+        PlatformBuilder(ctx).screen(200, 100).gdi();
         fill(grey);
         auto dc = std::make_unique<DeviceContext>(DeviceContext::Type::Window);
         dc->resolveWindowTarget = [this] {

@@ -9,29 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/backend.h"
+#include "clock_backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
-#include "gdi/gdi_state.h"
+#include "startup/platform_builder.h"
 #include "user/message_queue.h"
-#include "user/user_state.h"
-#include "user/window_manager.h"
 
 using namespace platform;
 
 namespace {
-
-class ManualClock : public Backend {
-public:
-    bool open(BackendHost &, std::string &) override { return true; }
-    int screenWidth() const override { return 200; }
-    int screenHeight() const override { return 100; }
-    uint32_t now() override { return time; }
-    void poll(std::vector<InputEvent> &) override {}
-    bool wait(std::optional<uint32_t>, std::vector<InputEvent> &) override { return false; }
-    void present(const Bitmap &, const Region &) override {}
-    uint32_t time = 0;
-};
 
 std::vector<std::string> *received = nullptr;
 
@@ -47,15 +33,9 @@ class UserTest : public testing::Test {
 protected:
     UserTest()
     {
-        installContext(&ctx);
-        auto clock = std::make_unique<ManualClock>();
+        auto clock = std::make_unique<support::ClockBackend>(0);
         backend = clock.get();
-        ctx.backend = std::move(clock);
-        ctx.screen = std::make_unique<Bitmap>(200, 100, 24);
-        ctx.gdi = std::make_unique<GdiState>(ctx.handles);
-        ctx.user = std::make_unique<UserState>();
-        ctx.windows = std::make_unique<WindowManager>(ctx);
-        ctx.queue = std::make_unique<MessageQueue>(ctx);
+        PlatformBuilder(ctx).backend(std::move(clock)).screen(200, 100).gdi().user();
         WNDCLASS wc{};
         wc.lpfnWndProc = recordingProc;
         wc.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
@@ -76,7 +56,7 @@ protected:
     }
 
     Context ctx;
-    ManualClock *backend = nullptr;
+    support::ClockBackend *backend = nullptr;
     std::vector<std::string> log;
 };
 
@@ -173,23 +153,23 @@ TEST_F(UserTest, TimerMessagesDoNotPileUpAndKeepTheirPhase)
 {
     HWND w = window(0, 0, 10, 10);
     drainPaint();
-    backend->time = 1000;
+    backend->clock = 1000;
     ASSERT_EQ(SetTimer(w, 200, 60, nullptr), 200u);
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
-    backend->time = 1059;
+    backend->clock = 1059;
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));
-    backend->time = 1250; // four periods late
+    backend->clock = 1250; // four periods late
     ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, UINT(WM_TIMER));
     EXPECT_EQ(m.wParam, 200);
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE)); // one message for all of them
-    backend->time = 1299;
+    backend->clock = 1299;
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
-    backend->time = 1300; // the next one on the original grid
+    backend->clock = 1300; // the next one on the original grid
     EXPECT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
     EXPECT_TRUE(KillTimer(w, 200));
-    backend->time = 2000;
+    backend->clock = 2000;
     EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
 }
 
@@ -197,7 +177,7 @@ TEST_F(UserTest, PaintComesBeforeTimersAndInputBeforePaint)
 {
     HWND w = window(0, 0, 10, 10);
     SetTimer(w, 1, 10, nullptr);
-    backend->time = 10;
+    backend->clock = 10;
     ctx.queue->pushInput(InputEvent{InputEvent::Kind::MouseMove, Point{5, 5}});
     std::vector<UINT> order;
     MSG m;

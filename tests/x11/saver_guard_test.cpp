@@ -168,6 +168,12 @@ TEST_F(SaverGuardTest, UndoesWhatAnotherClientDoesToItsWindow)
         void (*attack)(Display *, Window saver, Window pocket);
     } cases[] = {
         {"unmapped", [](Display *d, Window w, Window) { XUnmapWindow(d, w); }},
+        {"handed to the window manager and unmapped", [](Display *d, Window w, Window) {
+             XSetWindowAttributes a{};
+             a.override_redirect = False;
+             XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
+             XUnmapWindow(d, w);
+         }},
         {"resized", [](Display *d, Window w, Window) { XResizeWindow(d, w, 10, 10); }},
         {"moved off the display", [](Display *d, Window w, Window) { XMoveWindow(d, w, 5000, 5000); }},
         {"given a border", [](Display *d, Window w, Window) { XSetWindowBorderWidth(d, w, 20); }},
@@ -280,10 +286,27 @@ TEST_F(SaverGuardTest, NoPromptWhileAnotherClientHoldsTheKeyboard)
     std::this_thread::sleep_for(200ms);
     moveTheMouse();
     ASSERT_TRUE(eventually([&] { return promptOpened(); }, 3s)) << "no prompt once the keyboard was free";
+    // Under the saver's grab the keys go to it alone: not to the focus, nor
+    // to a client that asks for the saver window's keys too.
+    Display *snoop = XOpenDisplay(server_->name().c_str());
+    ASSERT_NE(snoop, nullptr);
+    const Window saver = saverWindow();
+    XSelectInput(snoop, saver, KeyPressMask | KeyReleaseMask);
+    XSync(snoop, False);
+    grabber.focus();
     const int keysBefore = grabber.count(KeyPress);
     typeThePassword();
     EXPECT_EQ(frima_->waitFor(5s), 0) << frima_->stderrText();
-    EXPECT_EQ(grabber.count(KeyPress), keysBefore) << "another client saw keys typed into the prompt";
+    EXPECT_EQ(grabber.count(KeyPress), keysBefore) << "the focused window saw keys typed into the prompt";
+    XSync(snoop, False);
+    int snooped = 0;
+    while (XPending(snoop)) {
+        XEvent e;
+        XNextEvent(snoop, &e);
+        snooped += e.type == KeyPress || e.type == KeyRelease;
+    }
+    EXPECT_EQ(snooped, 0) << "another client read keys typed into the prompt";
+    XCloseDisplay(snoop);
 }
 
 TEST_F(SaverGuardTest, TakesNoMadeUpInput)

@@ -20,7 +20,7 @@ namespace x11test {
 using namespace std::chrono_literals;
 
 // A temporary folder removed with everything in it: the end-to-end tests' own.
-using e2e::TempDir;
+using support::TempDir;
 
 // The program on $PATH, empty when there is none.
 std::filesystem::path findProgram(const std::string &name);

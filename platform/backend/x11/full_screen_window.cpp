@@ -68,6 +68,10 @@ void FullScreenWindow::setCursorVisible(bool visible)
 void FullScreenWindow::restore(uint32_t now)
 {
     Display *d = connection_.display();
+    // Another client may have handed the window to the window manager for its next mapping.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    XChangeWindowAttributes(d, window_, CWOverrideRedirect, &a);
     XMapRaised(d, window_);
     raises_.raised(now);
     // Without a window manager in between the window is viewable at once.
@@ -129,7 +133,10 @@ bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
         return true;
     }
     case VisibilityNotify:
-        if (shown_ && e.xvisibility.state != VisibilityUnobscured) raises_.covered(now);
+        if (shown_ && e.xvisibility.state != VisibilityUnobscured) {
+            raises_.covered(now);
+            if (raises_.msUntilRaise(now) == 0) raise(now);
+        }
         return true;
     case FocusOut:
         // Focus moving for a grab that is not ours: the keyboard is another's now.

@@ -8,18 +8,25 @@ namespace platform::x11 {
 
 namespace {
 
-int stagingRows(int width, int depth, int scale, int bytes)
+// A tick of 30 flakes redraws their boxes, 40,000 to 70,000 screen pixels.
+// Two banks hold 80 K, so that a tick's changes go without waiting: the
+// first bank is read while the second is written, and the completion of the
+// second (the one wakeup a tick beyond the timer's) comes before the next tick.
+constexpr std::size_t bankPixels = 40 * 1024;
+constexpr int stagingBanks = 2;
+
+std::size_t bankBytes(int widest, int depth, int scale)
 {
-    int perRow = width * (depth > 16 ? 4 : 2);
-    return std::max(scale, std::max(16, bytes / std::max(1, perRow)) / scale * scale);
+    const std::size_t bytesPerPixel = depth > 16 ? 4 : 2;
+    return std::max(bankPixels * scale * scale, std::size_t(widest + 2) * scale) * bytesPerPixel;
 }
 
 } // namespace
 
 Uploader::Uploader(Connection &connection, Visual *visual, int depth, int widest, int scale, Stats &stats,
-                   bool trySharedMemory, int stagingBytes)
+                   bool trySharedMemory)
     : connection_(connection),
-      image_(connection, visual, depth, widest, stagingRows(widest, depth, scale, stagingBytes), trySharedMemory),
+      image_(connection, visual, depth, bankBytes(widest, depth, scale), stagingBanks, trySharedMemory, stats),
       format_(image_.ok() ? image_.layout() : PixelLayout{}), twoColour_(connection, format_, scale, stats), scale_(scale),
       stats_(stats)
 {
@@ -28,24 +35,6 @@ Uploader::Uploader(Connection &connection, Visual *visual, int depth, int widest
 Uploader::~Uploader()
 {
     if (gc_) XFreeGC(connection_.display(), gc_);
-}
-
-Point Uploader::place(int w, int h)
-{
-    if (shelfX_ + w > image_.width()) {
-        shelfTop_ += shelfHeight_;
-        shelfX_ = shelfHeight_ = 0;
-    }
-    if (shelfTop_ + h > image_.height()) {
-        // Full: what was put from it must be read before it is written over.
-        image_.waitUntilRead();
-        ++stats_.waits;
-        shelfTop_ = shelfX_ = shelfHeight_ = 0;
-    }
-    Point p{shelfX_, shelfTop_};
-    shelfX_ += w;
-    shelfHeight_ = std::max(shelfHeight_, h);
-    return p;
 }
 
 void Uploader::show(Drawable drawable, const Bitmap &screen, const Rect &requested, Point to)
@@ -58,19 +47,16 @@ void Uploader::show(Drawable drawable, const Bitmap &screen, const Rect &request
     // Through shared memory the server copies pixels more cheaply than it
     // expands bits; over the socket the bytes are what costs.
     if (!image_.shared() && twoColour_.send(drawable, gc_, screen, area, to)) return;
-    const int maxColumns = image_.width() / scale_, maxRows = image_.height() / scale_;
-    // Areas larger than the staging image go in pieces.
-    for (int top = area.top; top < area.bottom; top += maxRows) {
-        for (int left = area.left; left < area.right; left += maxColumns) {
-            Rect piece{left, top, std::min(area.right, left + maxColumns), std::min(area.bottom, top + maxRows)};
-            const int w = piece.width() * scale_, h = piece.height() * scale_;
-            Point at = place(w, h);
-            format_.write(screen, piece, scale_, image_.memory(), at.x, at.y);
-            image_.put(drawable, gc_, at.x, at.y, to.x + (piece.left - area.left) * scale_,
-                       to.y + (piece.top - area.top) * scale_, w, h);
-            ++stats_.puts;
-            stats_.imageBytes += uint64_t(w) * h * format_.bytesPerPixel();
-        }
+    // Areas larger than a bank go in bands of rows.
+    const int w = area.width() * scale_;
+    const int rows = std::max(1, image_.rowsThatFit(w) / scale_);
+    for (int top = area.top; top < area.bottom; top += rows) {
+        const Rect band{area.left, top, area.right, std::min(area.bottom, top + rows)};
+        const int h = band.height() * scale_;
+        format_.write(screen, band, scale_, image_.take(w, h), 0, 0);
+        image_.put(drawable, gc_, to.x, to.y + (band.top - area.top) * scale_);
+        ++stats_.puts;
+        stats_.imageBytes += uint64_t(w) * h * format_.bytesPerPixel();
     }
 }
 

@@ -1,6 +1,6 @@
-// Sends areas of the screen to X drawables, scaled up, through one staging
-// image: areas are packed side by side into it in rows, so that a whole
-// present usually needs no wait for the server.
+// Sends areas of the screen to X drawables, scaled up, through the staging
+// memory: each area converted to the display's pixels and scaled in one
+// pass, straight into the block the server reads.
 #pragma once
 
 #include <memory>
@@ -19,10 +19,9 @@ namespace platform::x11 {
 
 class Uploader {
 public:
-    // A staging image of about stagingBytes, at least as wide as widest
-    // display pixels so that a whole scaled row fits.
-    Uploader(Connection &, Visual *, int depth, int widest, int scale, Stats &, bool trySharedMemory = true,
-             int stagingBytes = 256 * 1024);
+    // Staging banks large enough for a tick's changes at this scale, and
+    // for at least one scaled row of widest display pixels.
+    Uploader(Connection &, Visual *, int depth, int widest, int scale, Stats &, bool trySharedMemory = true);
     ~Uploader();
     Uploader(const Uploader &) = delete;
     Uploader &operator=(const Uploader &) = delete;
@@ -33,11 +32,10 @@ public:
     // Shows area (screen pixels) of the screen in the drawable with its
     // top-left corner at to (display pixels).
     void show(Drawable, const Bitmap &screen, const Rect &area, Point to);
+    // After the areas of one present or exposure: they go to the server.
+    void finish() { image_.finish(); }
 
 private:
-    // A free place for a w x h block in the staging image.
-    Point place(int w, int h);
-
     Connection &connection_;
     StagingImage image_;
     PixelFormat format_;
@@ -45,8 +43,6 @@ private:
     int scale_;
     Stats &stats_;
     GC gc_ = nullptr;
-    // Shelf packing: blocks go left to right along the shelf at shelfTop_.
-    int shelfTop_ = 0, shelfHeight_ = 0, shelfX_ = 0;
 };
 
 } // namespace platform::x11

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/update_rects.h"
+#include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
 
@@ -29,6 +31,9 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // Input kept while the saver window waits for the keyboard grab: enough for
 // a few moves and keys, the latest kept.
 constexpr std::size_t maxHeldInput = 64;
+
+// What one image request costs the server, in display pixels it could copy instead.
+constexpr long requestPixels = 1024;
 
 std::string missingDisplayMessage(const std::string &requested)
 {
@@ -178,13 +183,15 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
     const bool whole = changed.area() == long(width_) * height_;
+    const std::vector<Rect> rects = updateRects(changed, requestPixels / (long(scale_) * scale_));
     for (const Surface &s : shown)
-        for (const Rect &r : changed.rects()) {
+        for (const Rect &r : rects) {
             Rect part = r.intersect(s.area);
             if (part.empty()) continue;
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
+    uploader_->finish();
     if (whole) {
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
@@ -201,6 +208,7 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uint64_t before = stats_.imageBytes;
     uploader_->show(s.window, platform_->screen(), part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
+    uploader_->finish();
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 
@@ -365,12 +373,12 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
 void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
 {
     if (held_.empty()) return;
-    if (!fullScreen_ || !fullScreen_->shown()) {
-        held_.clear();
-    } else if (fullScreen_->keyboardGrabbed()) {
-        out.insert(out.end(), held_.begin(), held_.end());
-        held_.clear();
-    }
+    const bool gone = !fullScreen_ || !fullScreen_->shown();
+    if (!gone && !fullScreen_->keyboardGrabbed()) return;
+    if (!gone) out.insert(out.end(), held_.begin(), held_.end());
+    // Held keys may be part of a password: no copy stays behind.
+    wipe(held_.data(), held_.size() * sizeof(InputEvent));
+    held_.clear();
 }
 
 void X11Backend::poll(std::vector<InputEvent> &out)

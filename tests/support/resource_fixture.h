@@ -12,6 +12,7 @@
 
 #include "core/context.h"
 #include "kernel/resource_module.h"
+#include "startup/platform_builder.h"
 
 namespace resource_test {
 
@@ -27,12 +28,11 @@ class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::installContext(&ctx);
-        useImage(programImage());
+        platform::PlatformBuilder(ctx).resources(programImage());
     }
     void TearDown() override { platform::installContext(nullptr); }
 
-    void useImage(std::span<const uint8_t> image) { ctx.module = std::make_unique<platform::ResourceModule>(image); }
+    void useImage(std::span<const uint8_t> image) { platform::PlatformBuilder(ctx).resources(image); }
 
     platform::Context ctx;
 };

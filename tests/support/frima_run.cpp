@@ -11,32 +11,9 @@
 
 namespace e2e {
 
-TempDir::TempDir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "frima-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string readFile(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::filesystem::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using support::readFile;
+using support::TempDir;
+using support::writeFile;
 
 bool RunResult::traceHas(const std::string &fragment) const
 {
@@ -64,7 +41,10 @@ RunResult FrimaRun::run() const
     TempDir scratch;
     std::filesystem::path dir = windir.empty() ? scratch / "windows" : windir;
     std::filesystem::create_directories(dir);
-    std::vector<std::string> argv{FRIMA_EXE, "--headless", "--windir", dir.string()};
+    if (!prefix.empty()) std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {executable.empty() ? std::string(FRIMA_EXE) : executable.string(), "--headless",
+                             "--windir", dir.string()});
     if (trace) {
         argv.push_back("--trace");
         argv.push_back((scratch / "trace.txt").string());
@@ -90,7 +70,10 @@ RunResult FrimaRun::run() const
         args.push_back(nullptr);
         // A private runtime folder keeps parallel tests from seeing each other as another copy.
         setenv("XDG_RUNTIME_DIR", runtimeDir.empty() ? scratch.path().c_str() : runtimeDir.c_str(), 1);
-        execv(args[0], args.data());
+        if (prefix.empty())
+            execv(args[0], args.data());
+        else
+            execvp(args[0], args.data());
         _exit(127);
     }
     int status = 0;

@@ -6,20 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace e2e {
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-    std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct RunResult {
     int status = -1; // exit status; 128 + signal when killed
@@ -31,18 +20,19 @@ struct RunResult {
 };
 
 struct FrimaRun {
+    std::filesystem::path executable;   // defaults to the frima of this build
     std::vector<std::string> options;   // before the saver's command line
     std::vector<std::string> saverArgs; // after "--"
     std::string script;                 // event script text; none when empty
     std::filesystem::path windir;       // defaults to a fresh directory of the run
     std::filesystem::path runtimeDir;   // XDG_RUNTIME_DIR; defaults to a fresh directory of the run
     bool trace = true;
+    // A command that runs frima (setpriv to another user, a debugger); the
+    // run's scratch files are then open to every user.
+    std::vector<std::string> prefix;
 
     RunResult run() const;
 };
-
-std::string readFile(const std::filesystem::path &);
-void writeFile(const std::filesystem::path &, const std::string &);
 
 // Lines of the trace that contain fragment, in order.
 std::vector<std::string> grep(const std::vector<std::string> &lines, const std::string &fragment);

@@ -1,0 +1,133 @@
+// What a typed password leaves behind: no copy in the process's memory after
+// a wrong or a right attempt (read from a core dump taken as the process
+// ends), and nothing in the message trace that tells its length.
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "frima_run.h"
+
+using e2e::FrimaRun;
+using e2e::RunResult;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Made up for the tests, long enough not to turn up by chance.
+const std::string kTyped = "QuillZebra7Vortex9";
+const std::string kStoredTyped = "!ZtgL:/Gy~\\yzK:E&("; // the stored form of kTyped, by the scheme's rules
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+const std::string attempt = "wait 200\nmove 10 10\nmove 40 40\nwait 100\n";
+
+// Whether gdb can run frima and write a core of it here; a reason when not.
+std::string cannotDump()
+{
+    if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
+    if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
+    return "";
+}
+
+// Runs frima under gdb, which writes its core when the process ends.
+RunResult runAndDump(FrimaRun r, const fs::path &core)
+{
+    r.trace = false;
+    r.prefix = {"gdb", "-q", "-batch", "-nx", "-ex", "set startup-with-shell off", "-ex", "catch syscall exit_group",
+                "-ex", "run", "-ex", "gcore " + core.string(), "-ex", "kill", "--args"};
+    return r.run();
+}
+
+TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
+{
+    const std::string reason = cannotDump();
+    if (!reason.empty()) GTEST_SKIP() << reason;
+    struct Case {
+        const char *name;
+        std::vector<std::string> saverArgs;
+        std::string ini;
+        std::string script;
+    };
+    const std::string protectedIni = "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=";
+    const Case cases[] = {
+        {"after a wrong password", {"/s"}, protectedIni + "kiC\r\n",
+         attempt + "type " + kTyped + "\nkey Enter\nwait 300\nkey Enter\nwait 500\n"},
+        {"after the right password", {"/s"}, protectedIni + kStoredTyped + "\r\n",
+         attempt + "type " + kTyped + "\nkey Enter\nwait 300\n"},
+        {"after setting it in the change-password dialog", {"/c"}, "",
+         "wait 200\nclick #113\nclick #112\nwait 200\ntype " + kTyped + "\nkey Tab\ntype " + kTyped +
+             "\nkey Enter\nwait 200\nclick #1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        support::TempDir dir;
+        if (!c.ini.empty()) support::writeFile(dir / "control.ini", c.ini);
+        FrimaRun r;
+        r.windir = dir.path();
+        r.options = {"--for", "5000"};
+        r.saverArgs = c.saverArgs;
+        r.script = c.script;
+        const fs::path core = dir / "frima.core";
+        const RunResult run = runAndDump(r, core);
+        ASSERT_TRUE(fs::exists(core)) << "no core was written:\n" << run.out << run.err;
+        const std::string memory = support::readFile(core);
+        EXPECT_GT(memory.size(), 100000u);
+        // The core holds the process's data: the settings folder it was given is there.
+        EXPECT_NE(memory.find(dir.path().string()), std::string::npos);
+        EXPECT_EQ(memory.find(kTyped), std::string::npos) << "the typed text";
+        EXPECT_EQ(memory.find(upper(kTyped)), std::string::npos) << "the typed text upper-cased";
+        fs::remove(core);
+    }
+}
+
+// The trace line without its message parameters, which hold handle values
+// (those advance with every redraw, and with the run's other work).
+std::string withoutParameters(const std::string &line)
+{
+    std::string out = line;
+    const std::size_t star = out.find(" * *");
+    for (int field = 0; field < 2 && star == std::string::npos; ++field) {
+        const std::size_t space = out.rfind(' ');
+        if (space == std::string::npos) break;
+        const std::string tail = out.substr(space + 1);
+        if ((tail.size() != 4 && tail.size() != 8) || !std::all_of(tail.begin(), tail.end(), ::isxdigit)) break;
+        out.erase(space);
+    }
+    return out;
+}
+
+// Two wrong passwords of different lengths leave the same messages in the
+// trace: nothing in it counts the characters or tells the length of the
+// field's text.
+TEST(PasswordHygiene, TraceTellsNothingOfThePasswordsLength)
+{
+    std::vector<std::string> traces[2];
+    const std::string typed[2] = {"ab", "abcdefghijklmnopqrst"};
+    for (int i = 0; i < 2; ++i) {
+        support::TempDir dir;
+        support::writeFile(dir / "control.ini", "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=kiC\r\n");
+        FrimaRun r;
+        r.windir = dir.path();
+        r.options = {"--for", "3000"};
+        r.saverArgs = {"/s"};
+        r.script = attempt + "type " + typed[i] + "\nkey Backspace\nkey Enter\nwait 300\nkey Enter\nwait 500\n";
+        const RunResult run = r.run();
+        ASSERT_EQ(run.status, 124) << run.err;
+        ASSERT_TRUE(run.traceHas("S dialog2002 WM_INITDIALOG"));
+        for (const std::string &line : run.trace) traces[i].push_back(withoutParameters(line));
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    for (const std::string &line : traces[0]) EXPECT_EQ(line.find(":107 "), std::string::npos) << line;
+}
+
+} // namespace
