@@ -23,6 +23,9 @@
  *                                  of control ID, or DX, DY from its corner),
  *                                  "drag:ID:X1,Y1:X2,Y2" (a drag from one point
  *                                  of control ID to another, from its corner),
+ *                                  "close" (asks the window to close),
+ *                                  "text:ID" (reports the first 60 characters
+ *                                  of control ID's text),
  *                                  "type:TEXT" (lower-case letters and digits);
  *                                  reports the saver's exit code */
 #include <stdio.h>
@@ -213,6 +216,13 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
         } else if (strncmp(step, "second:", 7) == 0) {
             PROCESS_INFORMATION second;
             printf("second_exit=%ld\n", Start(saver, step + 7, &second) ? ExitCodeOf(&second, 10000) : -2);
+        } else if (strcmp(step, "close") == 0) {
+            if (dialog) PostMessage(dialog, WM_CLOSE, 0, 0);
+            PumpFor(300);
+        } else if (strncmp(step, "text:", 5) == 0) {
+            char text[61] = "";
+            if (dialog) GetDlgItemText(dialog, atoi(step + 5), text, sizeof text);
+            printf("text %s=%s\n", step + 5, text);
         } else if (strncmp(step, "type:", 5) == 0) {
             Type(step + 5);
         } else if (strncmp(step, "drag:", 5) == 0) {

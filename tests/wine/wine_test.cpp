@@ -377,7 +377,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "/a %HOST%",
                    {"wait:Change Password", "105", "type:birch", "106", "type:birch", "1"},
                    {{"owner Change Password", "host"}, {"exit", "1"}},
-                   "[ScreenSaver]\r\nPassword=V>w%f\r\n"}),
+                   "[ScreenSaver]\r\nPassword=V>w%f\r\n"},
+        // Help shows the topic of the built-in help file in a window of its own.
+        SwitchCase{"HelpShowsItsTopic",
+                   "/a %HOST%",
+                   {"wait:Change Password", "109", "wait:Screen Saver Password", "text:1", "close",
+                    "wait:Change Password", "2"},
+                   {{"owner Screen Saver Password", "none"},
+                    {"text 1", "You can protect your work with a screen-saver password. When "},
+                    {"exit", "1"}},
+                   ""}),
     [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
 
 // The preview runs in a child window filling the host's client area (the
