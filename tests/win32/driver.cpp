@@ -91,8 +91,12 @@ int Preview(const char *saver, const char *releaseFile)
     PROCESS_INFORMATION process;
     if (!host || !Start(saver, arguments, &process)) return 2;
 
-    PumpFor(2000);
-    HWND preview = GetWindow(host, GW_CHILD);
+    HWND preview = nullptr;
+    for (int tries = 0; tries < 300 && !preview; tries++) {
+        PumpFor(50);
+        preview = GetWindow(host, GW_CHILD);
+    }
+    PumpFor(500);
     RECT area = {};
     if (preview) GetWindowRect(preview, &area);
     printf("preview=%d\n", preview != nullptr);
@@ -209,6 +213,7 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             printf("owner %s=%s\n", step + 5, !owner ? "none" : owner == host ? "host" : "other");
         } else if (strncmp(step, "class:", 6) == 0) {
             dialog = WaitForClass(process.dwProcessId, step + 6);
+            for (int tries = 0; tries < 100 && dialog && GetForegroundWindow() != dialog; tries++) PumpFor(50);
             RECT r = {};
             if (dialog) GetWindowRect(dialog, &r);
             printf("window %s=%ld,%ld,%ldx%ld\n", step + 6, r.left, r.top, r.right - r.left, r.bottom - r.top);
