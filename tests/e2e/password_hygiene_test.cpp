@@ -3,12 +3,16 @@
 // ends), and nothing in the message trace that tells its length.
 #include <gtest/gtest.h>
 
-#include <sys/prctl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "frima_run.h"
@@ -31,11 +35,29 @@ std::string upper(std::string s)
 
 const std::string attempt = "wait 200\nmove 10 10\nmove 40 40\nwait 100\n";
 
-// Whether gdb can run frima and write a core of it here; a reason when not.
+// gdb running a program and writing its core as it ends.
+std::vector<std::string> underGdb(const fs::path &core)
+{
+    return {"gdb", "-q", "-batch", "-nx", "-ex", "set startup-with-shell off", "-ex", "catch syscall exit_group",
+            "-ex", "run", "-ex", "gcore " + core.string(), "-ex", "kill", "--args"};
+}
+
+// Whether gdb can take a core of a process that is not dumpable here; a
+// reason when not (no gdb, no right to trace).
 std::string cannotDump()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory would make the core terabytes long.
+    return "built with the address sanitizer, whose shadow memory makes a core too large to take";
+#endif
     if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
     if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
+    support::TempDir dir;
+    std::string command;
+    for (const std::string &word : underGdb(dir / "probe.core")) command += "'" + word + "' ";
+    command += "/bin/true >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(dir / "probe.core"))
+        return "gdb cannot take a core here (no right to trace?)";
     return "";
 }
 
@@ -43,8 +65,7 @@ std::string cannotDump()
 RunResult runAndDump(FrimaRun r, const fs::path &core)
 {
     r.trace = false;
-    r.prefix = {"gdb", "-q", "-batch", "-nx", "-ex", "set startup-with-shell off", "-ex", "catch syscall exit_group",
-                "-ex", "run", "-ex", "gcore " + core.string(), "-ex", "kill", "--args"};
+    r.prefix = underGdb(core);
     return r.run();
 }
 
@@ -88,6 +109,47 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
         EXPECT_EQ(memory.find(upper(kTyped)), std::string::npos) << "the typed text upper-cased";
         fs::remove(core);
     }
+}
+
+// Whether a process started with these arguments dumps core on SIGSEGV
+// (the signal comes once it has run for a while); nullopt when it could not
+// be started.
+std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::path &where)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        if (::chdir(where.c_str()) != 0 || ::setrlimit(RLIMIT_CORE, &unlimited) != 0) ::_exit(126);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::usleep(300000);
+    ::kill(child, SIGSEGV);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) return std::nullopt;
+    return WCOREDUMP(status) != 0;
+}
+
+// frima makes itself non-dumpable: a crash signal leaves no core, where the
+// same signal to an ordinary process of this machine does.
+TEST(PasswordHygiene, NoCoreFromACrashSignal)
+{
+    support::TempDir dir;
+    const std::optional<bool> ordinary = dumpsCore({"sleep", "10"}, dir.path());
+    if (!ordinary || !*ordinary) GTEST_SKIP() << "this machine writes no core for a crashing process";
+    fs::create_directory(dir / "windows");
+    const std::optional<bool> frima =
+        dumpsCore({FRIMA_EXE, "--headless", "--windir", (dir / "windows").string(), "--for", "100000000", "--", "/s"},
+                  dir.path());
+    ASSERT_TRUE(frima.has_value()) << "frima ended before the signal";
+    EXPECT_FALSE(*frima);
 }
 
 // The trace line without its message parameters, which hold handle values

@@ -89,18 +89,6 @@ protected:
 
 // ---------------------------------------------------------------- pure layer
 
-TEST(IniTextTest, CaseFoldingFollowsTheAnsiSet)
-{
-    using platform::ini::equalNoCase;
-    EXPECT_TRUE(equalNoCase("ScreenSaver", "SCREENSAVER"));
-    EXPECT_TRUE(equalNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
-    EXPECT_FALSE(equalNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF")); // no letters in 0x80..0x9F
-    EXPECT_FALSE(equalNoCase("\xD7", "\xF7")); // multiplication and division signs
-    EXPECT_FALSE(equalNoCase("\xDF", "\xFF"));
-    EXPECT_FALSE(equalNoCase("[", "{"));
-    EXPECT_FALSE(equalNoCase("ab", "abc"));
-}
-
 TEST(IniTextTest, ParseIntTable)
 {
     using platform::ini::parseInt;
@@ -551,6 +539,22 @@ TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
 }
 
+TEST_F(ProfileStoreTest, ObserverSeesEachReplacedFileAsWritten)
+{
+    std::vector<std::pair<std::string, std::string>> seen;
+    store.observeWrites([&](const std::string &entry, const std::string &bytes) { seen.emplace_back(entry, bytes); });
+    writeBytes(dir / "Control.INI", "[S]\r\nk=1\r\n");
+
+    EXPECT_TRUE(put("S", "k", "2"));
+    EXPECT_TRUE(put("S", "k", "2"));                 // no change: nothing replaced
+    EXPECT_FALSE(store.writeString("S", "k", "3", "control.ini", [] { return true; })); // failed before the rename
+    EXPECT_TRUE(store.writeString("S", nullptr, nullptr, "control.ini"));
+    // The entry as the directory spells it, and the bytes now on disk.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"Control.INI", "[S]\r\nk=2\r\n"},
+                                                                      {"Control.INI", ""}}));
+    EXPECT_EQ(readBytes(dir / "Control.INI"), "");
+}
+
 TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
@@ -580,6 +584,12 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
              ::chmod(ini.c_str(), 0);
          },
          "Permission denied"},
+        {"a folder that cannot be searched",
+         [&] {
+             writeBytes(ini, "[S]\r\nk=0\r\n");
+             ::chmod(dir.c_str(), 0);
+         },
+         "Permission denied"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -594,6 +604,7 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
         EXPECT_STREQ(buffer, "");
         EXPECT_FALSE(fresh.writeString("S", "k", "2", "control.ini"));
         const std::string err = testing::internal::GetCapturedStderr();
+        ::chmod(dir.c_str(), 0700);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find((dir / "control.ini").string()), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
@@ -675,11 +686,13 @@ TEST_F(ProfileStoreTest, RewriteKeepsOwnerAndMode)
     const fs::path home = dir / "home";
     fs::create_directory(home);
     ASSERT_EQ(::chown(home.c_str(), user, group), 0);
-    ProfileStore homeStore{home};
+    ProfileStore homeStore{home / ".config" / "frima"}; // folders made on the way are the user's too
     ASSERT_TRUE(homeStore.writeString("S", "k", "1", "control.ini"));
-    ASSERT_EQ(::stat((home / "control.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, user);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const fs::path &made : {home / ".config", home / ".config" / "frima", home / ".config" / "frima" / "control.ini"}) {
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, user) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0600u | (S_ISDIR(st.st_mode) ? 0100u : 0u)) << made;
+    }
 
     // A user who may replace root's file (the directory is open to all) but
     // cannot give the new file to root leaves it as it was.

@@ -16,7 +16,8 @@ namespace platform::x11 {
 
 class DesktopWindows {
 public:
-    DesktopWindows(Connection &, const Cursors &, int scale);
+    // origin: where the program's screen starts on the X screen (the primary monitor's corner).
+    DesktopWindows(Connection &, const Cursors &, int scale, Point origin = {});
     ~DesktopWindows();
     DesktopWindows(const DesktopWindows &) = delete;
     DesktopWindows &operator=(const DesktopWindows &) = delete;
@@ -28,6 +29,7 @@ public:
     std::vector<Surface> surfaces() const;
     const Surface *find(::Window) const;
     bool owns(::Window w) const { return find(w) != nullptr; }
+    uint16_t handleOf(::Window) const; // the program's window it shows; 0 for none
 
     // The server's notices about a window.
     void mapped(::Window);
@@ -54,6 +56,7 @@ private:
     Connection &connection_;
     const Cursors &cursors_;
     int scale_;
+    Point origin_;
     bool cursorVisible_ = false;
     std::vector<Entry> entries_; // top first
     uint16_t active_ = 0;
