@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-.}"
-cmake -S . -B "$out/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+cmake -S . -B "$out/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DFRIMA_WINDOWS_TEST_PROGRAMS=ON >/dev/null
 cmake --build "$out/build-win" -j"$(nproc)"
 cmake -S . -B "$out/build-win32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
     -DFRIMA_WINDOWS_TEST_PROGRAMS=OFF >/dev/null

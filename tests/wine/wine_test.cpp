@@ -1,16 +1,15 @@
 // The Windows build (frima.scr, its test build and a driver program) under
 // Wine on a private Xvfb, against this platform: the snow pixel for pixel, the
-// configuration dialog's control.ini byte for byte, the preview inside a
-// window of the test's own. One Wine prefix serves every case of the run.
+// configuration dialog's control.ini byte for byte, every switch Windows
+// starts a saver with, the preview inside a window of the test's own. One
+// Wine prefix serves every case of the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "backend/png_writer.h"
 #include "frima_run.h"
