@@ -1,5 +1,6 @@
 // The one small interface between the platform and a display: the headless
-// driver for tests and snapshots, and the X11 driver for the real desktop.
+// driver for tests and snapshots, the X11 driver for the real desktop, and the
+// web driver for a browser page.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,14 @@ public:
     // The visible top-level windows changed (created, shown, hidden, moved,
     // restacked, activated); topFirst lists them in z-order, top first.
     virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
+
+    // The settings store replaced a file of the windows directory (the browser
+    // keeps its own copy of the files).
+    virtual void profileFileWritten(const std::string &name, const std::string &bytes)
+    {
+        (void)name;
+        (void)bytes;
+    }
 
     // The program is ending with this status; write snapshots and the like.
     virtual void finish(int exitCode) { (void)exitCode; }

@@ -619,7 +619,8 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     // its own directory.
     Fd targetDir;
     std::string target;
-    if (!resolveTarget(dir.get(), findEntry(dir.get(), fileName), targetDir, target)) return false;
+    const std::string entry = findEntry(dir.get(), fileName);
+    if (!resolveTarget(dir.get(), entry, targetDir, target)) return false;
     std::string old;
     struct stat st;
     std::string reason;
@@ -646,7 +647,9 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
         if (::fstat(targetDir.get(), &directory) != 0) return false;
         owner = Ownership{directory.st_uid, directory.st_gid, 0600, false};
     }
-    return replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename);
+    if (!replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename)) return false;
+    if (observer_) observer_(entry, edited.bytes());
+    return true;
 }
 
 } // namespace platform

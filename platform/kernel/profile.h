@@ -130,6 +130,10 @@ public:
     bool writeString(const char *section, const char *key, const char *text, const char *fileName,
                      const std::function<bool()> &failBeforeRename = {});
 
+    // Told the entry name and new bytes of every file a write replaced.
+    using WriteObserver = std::function<void(const std::string &entry, const std::string &bytes)>;
+    void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+
     // The file's bytes; nullopt when the file is missing, unreadable, or the
     // name is refused (empty, "." or "..", a path separator, absolute).
     std::optional<std::string> readFile(const char *fileName) const;
@@ -141,6 +145,7 @@ private:
 
     std::filesystem::path directory_;
     mutable std::set<std::string> reported_; // files and reasons already on stderr
+    WriteObserver observer_;
 };
 
 } // namespace platform

@@ -539,6 +539,22 @@ TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
 }
 
+TEST_F(ProfileStoreTest, ObserverSeesEachReplacedFileAsWritten)
+{
+    std::vector<std::pair<std::string, std::string>> seen;
+    store.observeWrites([&](const std::string &entry, const std::string &bytes) { seen.emplace_back(entry, bytes); });
+    writeBytes(dir / "Control.INI", "[S]\r\nk=1\r\n");
+
+    EXPECT_TRUE(put("S", "k", "2"));
+    EXPECT_TRUE(put("S", "k", "2"));                 // no change: nothing replaced
+    EXPECT_FALSE(store.writeString("S", "k", "3", "control.ini", [] { return true; })); // failed before the rename
+    EXPECT_TRUE(store.writeString("S", nullptr, nullptr, "control.ini"));
+    // The entry as the directory spells it, and the bytes now on disk.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"Control.INI", "[S]\r\nk=2\r\n"},
+                                                                      {"Control.INI", ""}}));
+    EXPECT_EQ(readBytes(dir / "Control.INI"), "");
+}
+
 TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
