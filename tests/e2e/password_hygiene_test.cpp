@@ -46,6 +46,9 @@ std::vector<std::string> underGdb(const fs::path &core)
 // reason when not (no gdb, no right to trace).
 std::string cannotDump()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return "the core of a sanitized build holds the sanitizer's shadow memory, tens of gigabytes";
+#endif
     if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
     if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
     support::TempDir dir;
