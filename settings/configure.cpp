@@ -1,5 +1,6 @@
 /* The configuration dialog: the number of flakes and password protection. */
-#include "frame/frima.h"
+#include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_COUNT_SCROLL 101
 #define ID_COUNT_TEXT 103

@@ -1,5 +1,6 @@
 // The one small interface between the platform and a display: the headless
-// driver for tests and snapshots, and the X11 driver for the real desktop.
+// driver for tests and snapshots, the X11 driver for the real desktop, and the
+// web driver for a browser page.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,15 @@ class Bitmap;
 
 // Hardware input as the display reports it, before USER turns it into messages.
 struct InputEvent {
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate };
+    // Close: the desktop (its window manager) asks a top-level window to close.
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate, Close };
     Kind kind = Kind::MouseMove;
     Point position;     // screen pixels (mouse events)
     int button = 0;     // 0 left, 1 right, 2 middle
     int virtualKey = 0; // key events
     char character = 0; // KeyDown: the ANSI character the key types (0 for none); Character: the character
     bool repeat = false;
+    uint16_t window = 0; // Close: the window's handle
 };
 
 // A visible top-level window, as a desktop backend shows it.
@@ -71,6 +74,14 @@ public:
     // The visible top-level windows changed (created, shown, hidden, moved,
     // restacked, activated); topFirst lists them in z-order, top first.
     virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
+
+    // The settings store replaced a file of the windows directory (the browser
+    // keeps its own copy of the files).
+    virtual void profileFileWritten(const std::string &name, const std::string &bytes)
+    {
+        (void)name;
+        (void)bytes;
+    }
 
     // The program is ending with this status; write snapshots and the like.
     virtual void finish(int exitCode) { (void)exitCode; }

@@ -63,7 +63,9 @@ void releaseSecret(void *memory, std::size_t granted)
 
 void makeProcessUndumpable()
 {
+#ifndef __EMSCRIPTEN__ // a browser page leaves no core dump
     (void)::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }
 
 } // namespace platform

@@ -362,6 +362,7 @@ typedef struct tagTEXTMETRIC {
 #define BS_USERBUTTON 0x08L
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
+#define BS_TYPEMASK 0x0FL
 #define BS_LEFTTEXT 0x20L
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L

@@ -21,11 +21,6 @@ namespace platform {
 
 namespace ini {
 
-// Lower case of one byte in the ANSI (Windows-1252) character set: A-Z, the
-// accented capitals 0xC0-0xDE except 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F.
-unsigned char foldCase(unsigned char c);
-// Equal without regard to case in the ANSI character set.
-bool equalNoCase(std::string_view a, std::string_view b);
 // Drops spaces and tabs at both ends.
 std::string_view trimBlanks(std::string_view text);
 // Drops one pair of double quotes around the whole text.
@@ -135,6 +130,10 @@ public:
     bool writeString(const char *section, const char *key, const char *text, const char *fileName,
                      const std::function<bool()> &failBeforeRename = {});
 
+    // Told the entry name and new bytes of every file a write replaced.
+    using WriteObserver = std::function<void(const std::string &entry, const std::string &bytes)>;
+    void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+
     // The file's bytes; nullopt when the file is missing, unreadable, or the
     // name is refused (empty, "." or "..", a path separator, absolute).
     std::optional<std::string> readFile(const char *fileName) const;
@@ -146,6 +145,7 @@ private:
 
     std::filesystem::path directory_;
     mutable std::set<std::string> reported_; // files and reasons already on stderr
+    WriteObserver observer_;
 };
 
 } // namespace platform

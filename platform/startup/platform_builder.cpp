@@ -46,6 +46,10 @@ PlatformBuilder &PlatformBuilder::resources(std::span<const uint8_t> image)
 PlatformBuilder &PlatformBuilder::profiles(const std::filesystem::path &windowsDirectory)
 {
     context_.profiles = std::make_unique<ProfileStore>(windowsDirectory);
+    Context &ctx = context_;
+    context_.profiles->observeWrites([&ctx](const std::string &entry, const std::string &bytes) {
+        if (ctx.backend) ctx.backend->profileFileWritten(entry, bytes);
+    });
     return *this;
 }
 

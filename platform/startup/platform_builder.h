@@ -24,7 +24,7 @@ public:
     PlatformBuilder &screen(int width, int height);
     // The program's own resources, from its compiled resource image.
     PlatformBuilder &resources(std::span<const uint8_t> image);
-    // The settings store of the windows directory.
+    // The settings store of the windows directory; the backend hears of its writes.
     PlatformBuilder &profiles(const std::filesystem::path &windowsDirectory);
     // GDI with its stock objects and fonts.
     PlatformBuilder &gdi();

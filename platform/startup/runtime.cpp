@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <span>
 
+#ifndef FRIMA_WEB
 #include "backend/headless_backend.h"
+#endif
 #include "core/backend.h"
 #include "core/tracer.h"
 #include "gdi/bitmap.h"
@@ -18,6 +20,9 @@
 
 #ifdef FRIMA_HAVE_X11
 #include "backend/x11/x11_backend.h"
+#endif
+#ifdef FRIMA_WEB
+#include "backend/web/web_backend.h"
 #endif
 
 namespace platform {
@@ -42,6 +47,10 @@ public:
 
 std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptEvent> script, std::string &error)
 {
+#ifdef FRIMA_WEB
+    (void)script;
+    return makeWebBackend(options, error);
+#else
     if (options.headless) {
         HeadlessBackend::Settings s;
         if (options.screenWidth) {
@@ -59,6 +68,7 @@ std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptE
 #else
     error = "this build has no display support; use --headless to run without a display";
     return nullptr;
+#endif
 #endif
 }
 

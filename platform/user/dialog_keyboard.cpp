@@ -50,12 +50,11 @@ char mnemonicOf(HWND h)
 
 // Focus moves to a control; an edit's text is selected as a whole, and a push
 // button that gets the focus shows itself as the default while it has it.
-void focusControl(HWND dialog, HWND control)
+void focusControl(HWND control)
 {
     if (!control) return;
     SetFocus(control);
     if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, -1));
-    (void)dialog;
 }
 
 void pressButton(HWND button)
@@ -77,7 +76,7 @@ bool handleMnemonic(HWND dialog, char c)
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 HWND next = controls[j];
                 if (usable(next) && (styleOf(next) & WS_TABSTOP)) {
-                    focusControl(dialog, next);
+                    focusControl(next);
                     return true;
                 }
             }
@@ -178,7 +177,7 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg)
         switch (msg->wParam) {
         case VK_TAB:
             if (code & DLGC_WANTTAB) break;
-            focusControl(dialog, GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0));
+            focusControl(GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0));
             return TRUE;
         case VK_LEFT:
         case VK_UP:
@@ -188,7 +187,7 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg)
             if (focus && IsChild(dialog, focus)) {
                 HWND next = nextInGroupForArrows(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
                 if (next && next != focus) {
-                    focusControl(dialog, next);
+                    focusControl(next);
                     if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) pressButton(next);
                 }
             }

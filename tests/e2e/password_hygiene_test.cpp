@@ -47,7 +47,8 @@ std::vector<std::string> underGdb(const fs::path &core)
 std::string cannotDump()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return "the core of a sanitized build holds the sanitizer's shadow memory, tens of gigabytes";
+    // The sanitizer's shadow memory would make the core terabytes long.
+    return "built with the address sanitizer, whose shadow memory makes a core too large to take";
 #endif
     if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
     if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
@@ -110,7 +111,7 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
     }
 }
 
-// Whether a process started with these arguments dumps core on SIGQUIT
+// Whether a process started with these arguments dumps core on SIGSEGV
 // (the signal comes once it has run for a while); nullopt when it could not
 // be started.
 std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::path &where)
@@ -129,14 +130,14 @@ std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::pa
         ::_exit(127);
     }
     ::usleep(300000);
-    ::kill(child, SIGQUIT); // a signal that dumps core and that no sanitizer catches
+    ::kill(child, SIGSEGV);
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFSIGNALED(status)) return std::nullopt;
     return WCOREDUMP(status) != 0;
 }
 
-// frima makes itself non-dumpable: a core-dumping signal leaves no core, where the
+// frima makes itself non-dumpable: a crash signal leaves no core, where the
 // same signal to an ordinary process of this machine does.
 TEST(PasswordHygiene, NoCoreFromACrashSignal)
 {

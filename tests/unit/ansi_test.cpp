@@ -155,6 +155,18 @@ TEST(AnsiCompare, LstrcmpiOrdering)
     }
 }
 
+TEST(AnsiCompare, EqualWithoutCaseFollowsTheCodePage)
+{
+    using platform::ansiEqualNoCase;
+    EXPECT_TRUE(ansiEqualNoCase("ScreenSaver", "SCREENSAVER"));
+    EXPECT_TRUE(ansiEqualNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
+    EXPECT_FALSE(ansiEqualNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF")); // no letters in 0x80..0x9F
+    EXPECT_FALSE(ansiEqualNoCase("\xD7", "\xF7")); // multiplication and division signs
+    EXPECT_FALSE(ansiEqualNoCase("\xDF", "\xFF"));
+    EXPECT_FALSE(ansiEqualNoCase("[", "{"));
+    EXPECT_FALSE(ansiEqualNoCase("ab", "abc"));
+}
+
 TEST(AnsiCompare, LstrcmpIsCaseSensitive)
 {
     const CompareCase cases[] = {

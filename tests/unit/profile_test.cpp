@@ -89,18 +89,6 @@ protected:
 
 // ---------------------------------------------------------------- pure layer
 
-TEST(IniTextTest, CaseFoldingFollowsTheAnsiSet)
-{
-    using platform::ini::equalNoCase;
-    EXPECT_TRUE(equalNoCase("ScreenSaver", "SCREENSAVER"));
-    EXPECT_TRUE(equalNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
-    EXPECT_FALSE(equalNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF")); // no letters in 0x80..0x9F
-    EXPECT_FALSE(equalNoCase("\xD7", "\xF7")); // multiplication and division signs
-    EXPECT_FALSE(equalNoCase("\xDF", "\xFF"));
-    EXPECT_FALSE(equalNoCase("[", "{"));
-    EXPECT_FALSE(equalNoCase("ab", "abc"));
-}
-
 TEST(IniTextTest, ParseIntTable)
 {
     using platform::ini::parseInt;
@@ -549,6 +537,22 @@ TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
     EXPECT_EQ(readBytes(ini), "[S]\r\nk=2\r\n; keep me\r\n");
     EXPECT_EQ(modeOf(ini), 0640u);
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
+}
+
+TEST_F(ProfileStoreTest, ObserverSeesEachReplacedFileAsWritten)
+{
+    std::vector<std::pair<std::string, std::string>> seen;
+    store.observeWrites([&](const std::string &entry, const std::string &bytes) { seen.emplace_back(entry, bytes); });
+    writeBytes(dir / "Control.INI", "[S]\r\nk=1\r\n");
+
+    EXPECT_TRUE(put("S", "k", "2"));
+    EXPECT_TRUE(put("S", "k", "2"));                 // no change: nothing replaced
+    EXPECT_FALSE(store.writeString("S", "k", "3", "control.ini", [] { return true; })); // failed before the rename
+    EXPECT_TRUE(store.writeString("S", nullptr, nullptr, "control.ini"));
+    // The entry as the directory spells it, and the bytes now on disk.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"Control.INI", "[S]\r\nk=2\r\n"},
+                                                                      {"Control.INI", ""}}));
+    EXPECT_EQ(readBytes(dir / "Control.INI"), "");
 }
 
 TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)

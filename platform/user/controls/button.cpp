@@ -32,7 +32,7 @@ public:
     LRESULT handle(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    DWORD type(HWND h) const { return styleOf(h) & 0x0F; }
+    DWORD type(HWND h) const { return styleOf(h) & BS_TYPEMASK; }
     bool isPush(HWND h) const { return type(h) == BS_PUSHBUTTON || type(h) == BS_DEFPUSHBUTTON; }
     bool isCheck(HWND h) const
     {
@@ -305,7 +305,7 @@ LRESULT Button::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
                (focused ? focusState : 0);
     case BM_SETSTATE: setPushed(h, wParam != 0); return 0;
     case BM_SETSTYLE:
-        if (Window *w = windows().get(h)) w->style = (w->style & ~DWORD(0x0F)) | (wParam & 0x0F);
+        if (Window *w = windows().get(h)) w->style = (w->style & ~DWORD(BS_TYPEMASK)) | (wParam & BS_TYPEMASK);
         if (LOWORD(lParam)) redraw(h);
         return 0;
     default: return DefWindowProc(h, message, wParam, lParam);

@@ -1,0 +1,170 @@
+#include "web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "backend/x11/scale.h"
+#include "gdi/bitmap.h"
+
+// The page's side of the driver lives in page_driver.js (the object
+// frimaDriver); these are the only calls that cross.
+// clang-format off
+EM_JS(int, frima_page_setting, (int which), { return frimaDriver.setting(which); });
+EM_JS(void, frima_page_open, (int width, int height, int scale), { frimaDriver.open(width, height, scale); });
+EM_JS(double, frima_page_now, (), { return performance.now(); });
+EM_JS(int, frima_page_take_event, (int *out), { return frimaDriver.takeEvent(out); });
+EM_ASYNC_JS(void, frima_page_wait, (int timeoutMs), { await frimaDriver.waitForInput(timeoutMs); });
+EM_JS(void, frima_page_put, (const uint8_t *rgba, int x, int y, int width, int height),
+      { frimaDriver.put(rgba, x, y, width, height); });
+EM_JS(void, frima_page_cursor, (int visible), { frimaDriver.cursor(visible); });
+EM_JS(void, frima_page_window, (int handle, int left, int top, int right, int bottom, int active, int coversScreen,
+                                const char *title), {
+    frimaDriver.window(handle, left, top, right, bottom, active, coversScreen, title);
+});
+EM_JS(void, frima_page_windows_shown, (), { frimaDriver.windowsShown(); });
+EM_JS(void, frima_page_held, (int clock), { frimaDriver.held(clock); });
+EM_JS(void, frima_page_ended, (int exitCode), { frimaDriver.ended(exitCode); });
+EM_JS(void, frima_page_store, (const char *name, const char *bytes, int size),
+      { frimaDriver.store(name, bytes, size); });
+// clang-format on
+
+namespace platform {
+
+std::unique_ptr<Backend> makeWebBackend(const Options &, std::string &)
+{
+    // The numbers follow frimaDriver.setting in page_driver.js.
+    web::PageSettings s;
+    s.displayWidth = frima_page_setting(0);
+    s.displayHeight = frima_page_setting(1);
+    s.scale = frima_page_setting(2);
+    s.screenWidth = frima_page_setting(3);
+    s.screenHeight = frima_page_setting(4);
+    if (int c = frima_page_setting(5); c >= 0) s.steppedClock = uint32_t(c);
+    if (int h = frima_page_setting(6); h >= 0) s.holdAfterMs = uint32_t(h);
+    return std::make_unique<web::WebBackend>(s);
+}
+
+namespace web {
+
+namespace {
+
+// Fields of one event as takeEvent writes them.
+enum Field { Kind, X, Y, Button, VirtualKey, Character, Repeat, FieldCount };
+
+} // namespace
+
+WebBackend::WebBackend(const PageSettings &settings) : settings_(settings) {}
+
+bool WebBackend::open(BackendHost &, std::string &error)
+{
+    const int w = std::max(1, settings_.displayWidth), h = std::max(1, settings_.displayHeight);
+    if (settings_.screenWidth > 0 && settings_.screenHeight > 0) {
+        width_ = settings_.screenWidth;
+        height_ = settings_.screenHeight;
+        scale_ = std::max(1, settings_.scale);
+    } else {
+        scale_ = x11::chooseScale(settings_.scale, w, h);
+        width_ = w / scale_;
+        height_ = h / scale_;
+    }
+    if (width_ < 1 || height_ < 1) {
+        error = "the page has no room for the screen";
+        return false;
+    }
+    frima_page_open(width_, height_, scale_);
+    return true;
+}
+
+uint32_t WebBackend::now()
+{
+    if (settings_.steppedClock) return *settings_.steppedClock + elapsed_;
+    return uint32_t(uint64_t(frima_page_now()));
+}
+
+void WebBackend::poll(std::vector<InputEvent> &out)
+{
+    int f[FieldCount];
+    while (frima_page_take_event(f)) {
+        InputEvent e;
+        e.kind = InputEvent::Kind(f[Kind]);
+        e.position = Point{f[X], f[Y]};
+        e.button = f[Button];
+        e.virtualKey = f[VirtualKey];
+        e.character = char(f[Character]);
+        e.repeat = f[Repeat] != 0;
+        out.push_back(e);
+    }
+}
+
+bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out)
+{
+    for (;;) {
+        poll(out);
+        if (!out.empty()) return true;
+        if (settings_.steppedClock) {
+            // The browser gets its turn (input, painting) before the clock moves on.
+            if (!deadline || held_) {
+                frima_page_wait(-1);
+                continue;
+            }
+            const uint32_t due = *deadline - *settings_.steppedClock;
+            if (settings_.holdAfterMs && int32_t(due - *settings_.holdAfterMs) > 0) {
+                held_ = true;
+                elapsed_ = *settings_.holdAfterMs;
+                frima_page_held(int(now()));
+                continue;
+            }
+            frima_page_wait(0);
+            poll(out);
+            if (int32_t(due - elapsed_) > 0) elapsed_ = due;
+            return true;
+        }
+        int timeout = -1;
+        if (deadline) {
+            const int32_t left = int32_t(*deadline - now());
+            if (left <= 0) return true;
+            timeout = left;
+        }
+        frima_page_wait(timeout);
+    }
+}
+
+void WebBackend::present(const Bitmap &screen, const Region &changed)
+{
+    for (const Rect &r : changed.rects()) {
+        const Rect area = r.intersect(Rect{0, 0, screen.width(), screen.height()});
+        if (area.empty()) continue;
+        staging_.resize(std::size_t(area.width()) * area.height() * 4);
+        uint8_t *p = staging_.data();
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const uint32_t c = screen.rgb(x, y);
+                *p++ = uint8_t(c >> 16);
+                *p++ = uint8_t(c >> 8);
+                *p++ = uint8_t(c);
+                *p++ = 0xFF;
+            }
+        frima_page_put(staging_.data(), area.left, area.top, area.width(), area.height());
+    }
+}
+
+void WebBackend::cursorVisibility(bool visible) { frima_page_cursor(visible ? 1 : 0); }
+
+void WebBackend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
+{
+    for (const TopLevelWindow &w : topFirst)
+        frima_page_window(w.handle, w.rect.left, w.rect.top, w.rect.right, w.rect.bottom, w.active, w.coversScreen,
+                          w.title.c_str());
+    frima_page_windows_shown();
+}
+
+void WebBackend::finish(int exitCode) { frima_page_ended(exitCode); }
+
+void WebBackend::profileFileWritten(const std::string &name, const std::string &bytes)
+{
+    frima_page_store(name.c_str(), bytes.data(), int(bytes.size()));
+}
+
+} // namespace web
+} // namespace platform

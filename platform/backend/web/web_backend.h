@@ -1,0 +1,61 @@
+// The browser driver: the screen on a canvas of the page, the page's pointer
+// and keyboard as the program's input, the browser's clock for GetTickCount.
+// Blocking waits suspend the program (Asyncify) and hand the browser back its
+// event loop until input arrives or the next timer is due.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backend.h"
+#include "core/options.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> makeWebBackend(const Options &, std::string &error);
+
+namespace web {
+
+// What the page asks for, read from its address (see page.js).
+struct PageSettings {
+    int displayWidth = 640;  // device pixels the canvas may take
+    int displayHeight = 480;
+    int scale = 0;           // 0: the X11 driver's automatic rule
+    int screenWidth = 0;     // 0: the display divided by the scale
+    int screenHeight = 0;
+    // Test hook: a clock that starts here and jumps to each due timer, as the
+    // headless driver's does, and holds still once it would pass holdAfterMs.
+    std::optional<uint32_t> steppedClock;
+    std::optional<uint32_t> holdAfterMs;
+};
+
+class WebBackend : public Backend {
+public:
+    explicit WebBackend(const PageSettings &);
+
+    bool open(BackendHost &host, std::string &error) override;
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    uint32_t now() override;
+    void poll(std::vector<InputEvent> &out) override;
+    bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
+    void present(const Bitmap &screen, const Region &changed) override;
+    void cursorVisibility(bool visible) override;
+    void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
+    void finish(int exitCode) override;
+    void profileFileWritten(const std::string &name, const std::string &bytes) override;
+    int stopStatus() const override { return 0; }
+
+private:
+    PageSettings settings_;
+    int width_ = 0, height_ = 0, scale_ = 1;
+    uint32_t elapsed_ = 0;           // stepped clock: ms since the start
+    bool held_ = false;              // stepped clock: stopped at holdAfterMs
+    std::vector<uint8_t> staging_;   // RGBA rows of one changed rectangle
+};
+
+} // namespace web
+} // namespace platform

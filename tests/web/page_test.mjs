@@ -1,0 +1,196 @@
+// The saver's web page under headless Chromium: the canvas against the
+// headless driver's screen, pointer and keys against the saver's rules, the
+// settings dialog against control.ini on disk.
+//   node page_test.mjs SITE_DIR FRIMA_EXECUTABLE
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Browser } from './browser.mjs';
+import { serveSite } from './site_server.mjs';
+
+const [siteDir, frimaExe] = process.argv.slice(2);
+const work = mkdtempSync(join(tmpdir(), 'frima-web-'));
+let browser, site, page;
+
+before(async () => {
+  writeFileSync(join(work, 'blank.html'), '<!doctype html><title>blank</title>');
+  site = await serveSite(siteDir, work);
+  browser = await Browser.launch();
+  page = await browser.newPage();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+// Runs the desktop program headless; its windows directory is a fresh folder
+// unless given.  Returns that folder.
+function runDesktop(options, saverArgs, windir = mkdtempSync(join(work, 'windir-'))) {
+  try {
+    execFileSync(frimaExe, ['--headless', '--windir', windir, ...options, '--', ...saverArgs], { stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 124 && e.status !== 0 && e.status !== 1) throw e;
+  }
+  return windir;
+}
+
+// Opens the page with a fresh localStorage, holding the given files of the
+// windows directory.
+async function openPage(query, files = {}) {
+  await page.navigate(site.url + 'test/blank.html');
+  await page.evaluate('localStorage.clear()');
+  await page.evaluate(`Object.entries(${JSON.stringify(files)}).forEach(([k, v]) => localStorage.setItem('windows/' + k, v))`);
+  await page.navigate(site.url + 'index.html?' + query);
+  await page.until(`window.frima && frima.state !== 'loading'`);
+}
+
+// How the canvas differs from a PNG of the test folder, pixel by pixel.
+function compareCanvasWith(png) {
+  return page.evaluate(`(async () => {
+    const image = new Image();
+    image.src = '/test/${png}';
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const want = g.getImageData(0, 0, c.width, c.height).data;
+    const screen = document.getElementById('screen');
+    if (screen.width !== c.width || screen.height !== c.height)
+      return { size: [screen.width, screen.height], want: [c.width, c.height] };
+    const got = screen.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let differing = 0, first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        if (!first) first = { x: (i / 4) % c.width, y: Math.floor(i / 4 / c.width), got: [...got.slice(i, i + 3)],
+                              want: [...want.slice(i, i + 3)] };
+        ++differing;
+      }
+    }
+    return { differing, first };
+  })()`);
+}
+
+test('the canvas after N ticks equals the headless screen after 60*N ms', async (t) => {
+  // The second case stops while the plow drives along the bottom edge (its
+  // first pass starts on tick 501).
+  for (const { clock, ticks } of [{ clock: 4242, ticks: 150 }, { clock: 91, ticks: 560 }]) {
+    await t.test(`clock ${clock}, ${ticks} ticks`, async () => {
+      const png = `screen-${clock}-${ticks}.png`;
+      runDesktop(['--clock', String(clock), '--for', String(60 * ticks), '--snapshot', join(work, png)], ['/s']);
+      await openPage(`cmd=/s&screen=640x480&clock=${clock}&hold=${60 * ticks}`);
+      await page.until(`frima.state === 'held'`, 30000);
+      assert.equal(await page.evaluate('frima.heldAt'), clock + 60 * ticks);
+      assert.deepEqual(await compareCanvasWith(png), { differing: 0, first: null });
+    });
+  }
+});
+
+// --- Input -------------------------------------------------------------------
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Pointer input at a screen pixel of the canvas.
+async function pointer(type, x, y) {
+  const [left, top, scale] = await page.evaluate(
+    `(() => { const r = document.getElementById('screen').getBoundingClientRect();
+              return [r.left, r.top, r.width / frima.screen[0]]; })()`);
+  const at = [left + (x + 0.5) * scale, top + (y + 0.5) * scale];
+  if (type === 'move') return page.mouse('mouseMoved', ...at);
+  await page.mouse('mouseMoved', ...at);
+  await page.mouse('mousePressed', ...at, 'left');
+  await page.mouse('mouseReleased', ...at, 'left');
+}
+
+const saverShown = `frima.windows.some((w) => w.coversScreen)`;
+const dialogs = `frima.windows.filter((w) => !w.coversScreen)`;
+
+test('a pointer move of more than 3 px or a key press ends the saver', async (t) => {
+  const cases = [
+    { name: 'a move of 3 px (2 across, 1 down) keeps it', act: () => pointer('move', 102, 101), ends: false },
+    { name: 'a move of 4 px (2 across, 2 down) ends it', act: () => pointer('move', 102, 102), ends: true },
+    { name: 'a key ends it', act: () => page.key('Shift', 'ShiftLeft', 16), ends: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await openPage('cmd=/s&screen=640x480');
+      await page.until(saverShown);
+      await pointer('move', 100, 100); // the first movement only records where the pointer is
+      await c.act();
+      if (c.ends) {
+        await page.until(`frima.state === 'ended'`);
+        assert.equal(await page.evaluate('frima.exitCode'), 0);
+      } else {
+        await sleep(300);
+        assert.equal(await page.evaluate('frima.state'), 'running');
+      }
+    });
+  }
+});
+
+// A hash of the canvas without one rectangle (left, top, right, bottom).
+function canvasOutside(rect) {
+  return page.evaluate(`(() => {
+    const s = document.getElementById('screen');
+    const d = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+    const [l, t, r, b] = ${JSON.stringify(rect)};
+    let h = 0;
+    for (let y = 0; y < s.height; ++y)
+      for (let x = 0; x < s.width; ++x)
+        if (x < l || x >= r || y < t || y >= b) h = (h * 31 + d[(y * s.width + x) * 4]) | 0;
+    return h;
+  })()`);
+}
+
+test('with protection on, the prompt comes up over falling snow and only the right password ends the saver', async () => {
+  // "kiC" is the stored form of "abc".
+  const ini = '[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=kiC\r\n';
+  await openPage('cmd=/s&screen=640x480', { 'control.ini': ini });
+  await page.until(saverShown);
+  await pointer('move', 10, 10);
+  await pointer('move', 40, 40);
+  const [prompt] = await page.until(`(() => { const d = ${dialogs}; return d.length === 1 && d[0].active && d; })()`);
+  const before = await canvasOutside(prompt.rect);
+  await sleep(400);
+  assert.notEqual(await canvasOutside(prompt.rect), before, 'the snow goes on falling around the prompt');
+
+  await page.type('wrong');
+  await page.key('Enter', 'Enter', 13, '\r');
+  const shown = await page.until(`(() => { const d = ${dialogs}; return d.length === 2 && d[0].active && d; })()`);
+  assert.equal(shown[1].handle, prompt.handle, 'the notice is over the prompt');
+  await page.key('Enter', 'Enter', 13, '\r');
+  await page.until(`${dialogs}.length === 0`);
+  await sleep(200);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+
+  await pointer('move', 100, 100);
+  await pointer('move', 140, 140);
+  await page.until(`${dialogs}.length === 1`);
+  await page.type('abc');
+  await page.key('Enter', 'Enter', 13, '\r');
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate('frima.exitCode'), 0);
+});
+
+test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
+  // Three clicks on the scroll bar's left arrow, the check box, OK.
+  const clicks = [[177, 153], [177, 153], [177, 153], [170, 230], [184, 318]];
+  const script = 'wait 100\n' + clicks.map(([x, y]) => `click ${x} ${y}\n`).join('');
+  writeFileSync(join(work, 'settings.txt'), script);
+  const windir = runDesktop(['--for', '10000', '--input', join(work, 'settings.txt')], ['/c']);
+  const onDisk = readFileSync(join(windir, 'control.ini'), 'latin1');
+  assert.match(onDisk, /Max_Snow=27/);
+
+  await openPage('cmd=/c&screen=640x480');
+  await page.until(`${dialogs}.length === 1`);
+  for (const [x, y] of clicks) await pointer('click', x, y);
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate('frima.exitCode'), 1);
+  assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
+});
