@@ -180,7 +180,7 @@ test('with protection on, the prompt comes up over falling snow and only the rig
 
 test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
   // Three clicks on the scroll bar's left arrow, the check box, OK.
-  const clicks = [[177, 153], [177, 153], [177, 153], [170, 230], [184, 318]];
+  const clicks = [[173, 130], [173, 130], [173, 130], [166, 207], [180, 295]];
   const script = 'wait 100\n' + clicks.map(([x, y]) => `click ${x} ${y}\n`).join('');
   writeFileSync(join(work, 'settings.txt'), script);
   const windir = runDesktop(['--for', '10000', '--input', join(work, 'settings.txt')], ['/c']);

@@ -13,6 +13,7 @@
 
 #include "backend/png_writer.h"
 #include "frima_run.h"
+#include "temp_dir.h"
 #include "x_harness.h"
 
 namespace {
