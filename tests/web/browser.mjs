@@ -114,23 +114,26 @@ export class Page {
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
-  async navigate(url) {
-    const loaded = new Promise((resolve) => {
-      const l = (m) => {
-        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') {
-          this.browser.listeners.splice(this.browser.listeners.indexOf(l), 1);
-          resolve();
-        }
+  // Resolves at the next load event of the page, or fails after 30 s.
+  nextLoad() {
+    let listener, timer;
+    return new Promise((resolve, reject) => {
+      listener = (m) => {
+        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') resolve();
       };
-      this.browser.listeners.push(l);
+      this.browser.listeners.push(listener);
+      timer = setTimeout(() => reject(new Error('the page did not load in 30 s')), 30000);
+    }).finally(() => {
+      clearTimeout(timer);
+      this.browser.listeners.splice(this.browser.listeners.indexOf(listener), 1);
     });
+  }
+
+  async navigate(url) {
+    const loaded = this.nextLoad();
     const result = await this.send('Page.navigate', { url });
     if (result.errorText) throw new Error(`${url}: ${result.errorText}`);
-    let timer;
-    await Promise.race([loaded, new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`${url} did not load in 30 s`)), 30000);
-    })]);
-    clearTimeout(timer);
+    await loaded;
   }
 
   // The value of an expression (awaited when it is a promise).

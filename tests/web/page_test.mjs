@@ -126,6 +126,7 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
       if (c.ends) {
         await page.until(`frima.state === 'ended'`);
         assert.equal(await page.evaluate('frima.exitCode'), 0);
+        assert.equal(await page.evaluate(`document.getElementById('run').textContent`), 'Run again');
       } else {
         await sleep(300);
         assert.equal(await page.evaluate('frima.state'), 'running');
@@ -147,6 +148,21 @@ function canvasOutside(rect) {
     return h;
   })()`);
 }
+
+test('the ended page runs the saver again from its button', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  await page.key('Shift', 'ShiftLeft', 16);
+  await page.until(`frima.state === 'ended'`);
+  const [x, y] = await page.evaluate(`(() => { const r = document.getElementById('run').getBoundingClientRect();
+                                               return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  const reloaded = page.nextLoad();
+  await page.mouse('mousePressed', x, y, 'left');
+  await page.mouse('mouseReleased', x, y, 'left');
+  await reloaded;
+  await page.until(`window.frima && ${saverShown}`);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+});
 
 test('with protection on, the prompt comes up over falling snow and only the right password ends the saver', async () => {
   // "kiC" is the stored form of "abc".
@@ -193,4 +209,50 @@ test('OK in the settings dialog leaves the same control.ini in localStorage as o
   await page.until(`frima.state === 'ended'`);
   assert.equal(await page.evaluate('frima.exitCode'), 1);
   assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
+});
+
+// Opens the change-password dialog from the settings dialog: the check box
+// turns protection on, which enables "Set Password...".
+async function openChangePassword() {
+  await openPage('cmd=/c&screen=640x480');
+  await page.until(`${dialogs}.length === 1`);
+  await pointer('click', 170, 230);
+  await pointer('click', 250, 230);
+  await page.until(`${dialogs}.length === 2`);
+}
+
+test('a password typed with a composed letter is stored as the desktop stores it', async () => {
+  // The new password twice, OK, then OK in the settings dialog.
+  const password = 'Schn\u00e9e';
+  const script = 'wait 100\nclick 170 230\nclick 250 230\nwait 100\n' +
+    `type ${password}\nkey Tab\ntype ${password}\nkey Enter\nwait 100\nclick 184 318\n`;
+  writeFileSync(join(work, 'password.txt'), Buffer.from(script, 'latin1'));
+  const windir = runDesktop(['--for', '10000', '--input', join(work, 'password.txt')], ['/c']);
+  const onDisk = readFileSync(join(windir, 'control.ini'), 'latin1');
+  assert.match(onDisk, /Password=/);
+
+  await openChangePassword();
+  // The accented letter arrives as a dead key would bring it: through composition.
+  const typeComposed = async () => {
+    await page.type('Schn');
+    await page.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+    await page.send('Input.insertText', { text: '\u00e9' });
+    await page.type('e');
+  };
+  await typeComposed();
+  await page.key('Tab', 'Tab', 9);
+  await typeComposed();
+  await page.key('Enter', 'Enter', 13, '\r');
+  await page.until(`${dialogs}.length === 1`);
+  await pointer('click', 184, 318);
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
+});
+
+test('F1 in the change-password dialog opens the help file from the site', async () => {
+  await openChangePassword();
+  await page.key('F1', 'F1', 0x70);
+  const help = await page.until(`frima.windows.find((w) => w.active && !w.coversScreen && ${dialogs}.length === 3)`);
+  assert.ok(site.served.some(([path]) => path === '/control.hlp'));
+  assert.ok(help.title.length > 0, JSON.stringify(help));
 });
