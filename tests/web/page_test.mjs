@@ -149,19 +149,43 @@ function canvasOutside(rect) {
   })()`);
 }
 
+// A click in the middle of an element of the page.
+async function clickElement(id) {
+  const [x, y] = await page.evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
+                                               return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  await page.mouse('mousePressed', x, y, 'left');
+  await page.mouse('mouseReleased', x, y, 'left');
+}
+
+const cursorOverCanvas = `document.getElementById('screen').style.cursor`;
+
 test('the ended page runs the saver again from its button', async () => {
   await openPage('cmd=/s&screen=640x480');
   await page.until(saverShown);
+  await pointer('move', 100, 100); // over the saver window the cursor goes
+  await page.until(`${cursorOverCanvas} === 'none'`);
   await page.key('Shift', 'ShiftLeft', 16);
   await page.until(`frima.state === 'ended'`);
-  const [x, y] = await page.evaluate(`(() => { const r = document.getElementById('run').getBoundingClientRect();
-                                               return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  assert.equal(await page.evaluate(cursorOverCanvas), '');
   const reloaded = page.nextLoad();
-  await page.mouse('mousePressed', x, y, 'left');
-  await page.mouse('mouseReleased', x, y, 'left');
+  await clickElement('run');
   await reloaded;
   await page.until(`window.frima && ${saverShown}`);
   assert.equal(await page.evaluate('frima.state'), 'running');
+});
+
+test('the bar shows the screen full screen, at a whole-number scale, and back', async () => {
+  await openPage('cmd=/s&screen=320x240');
+  await page.until(saverShown);
+  await clickElement('fullscreen');
+  await page.until(`document.fullscreenElement === document.getElementById('stage')`);
+  const width = await page.until(`(() => { const w = document.getElementById('screen').getBoundingClientRect().width;
+                                            return w > 320 && w; })()`);
+  assert.equal(width % 320, 0);
+  assert.equal(await page.evaluate('frima.state'), 'running', 'a click on the bar is no dismissal');
+  // The bar is not part of the full screen: Esc, which also ends the saver, or the page leaves it.
+  await page.evaluate('document.exitFullscreen()');
+  await page.until(`!document.fullscreenElement && document.getElementById('screen').getBoundingClientRect().width === 320`);
 });
 
 test('with protection on, the prompt comes up over falling snow and only the right password ends the saver', async () => {

@@ -99,6 +99,7 @@ var frimaDriver = (function () {
       canvas.width = width;
       canvas.height = height;
       context2d = canvas.getContext('2d', { alpha: false });
+      canvas.style.cursor = 'none'; // the platform starts without a cursor until a window sets one
       page.opened(width, height, scale);
     },
     // One input event: [kind, x, y, button, virtualKey, character, repeat].
