@@ -96,6 +96,7 @@
         frima.exitCode = exitCode;
         frima.state = 'ended';
         canvas.style.cursor = '';
+        if (document.fullscreenElement) document.exitFullscreen(); // back to the page and its "Run again"
         show(commandLine.toLowerCase().replace(/^[-/]/, '') === 's' ? 'The saver has ended.'
                                                                      : 'The settings are closed.');
         runButton.textContent = 'Run again';
