@@ -1,5 +1,7 @@
 /* Program entry: the choice of mode, and the saver's full-screen window. */
 #include "frame/frima.h"
+#include "scene/scene.h"
+#include "settings/settings.h"
 
 HINSTANCE moduleInstance;
 char appName[40];

@@ -1,5 +1,5 @@
-/* FRIMA's shared declarations: the module-level values that several parts of
- * the program use, and the procedures they call in each other. */
+/* FRIMA's frame: the program's resource ids, the module-level values of the
+ * program entry and the saver window, and the frame's procedures. */
 #ifndef FRIMA_H
 #define FRIMA_H
 
@@ -37,37 +37,5 @@ extern HWND saverWindow;
 BOOL CreateSaverWindow(HINSTANCE instance, HINSTANCE previousInstance);
 LRESULT SaverDefaultProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wParam, LPARAM lParam);
-
-/* Snow scene */
-LRESULT CALLBACK SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-/* Settings and configuration */
-extern char protectedKeyName[22];
-extern char iniFileName[13];
-extern char sharedSectionName[22];
-extern char passwordKeyName[16];
-extern char mismatchText[255];
-extern char changeCaption[30];
-extern char wrongOldText[255];
-extern char noHelpMemoryText[255];
-extern char helpFileName[13];
-extern char settingsNotSavedText[255];
-extern char passwordNotSavedText[255];
-extern WORD flakeCount;
-extern WORD passwordProtected;
-extern char numberText[26];
-
-void LoadSaverStrings(void);
-WORD ReadFlakeCount(void);
-int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner);
-BOOL PrepareConfigureDialog(HINSTANCE instance);
-INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-/* Password protection */
-extern char saverName[40];
-BOOL ConfirmSaverClose(HWND window);
-INT_PTR CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK DLGGETPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif

@@ -1,6 +1,7 @@
 /* The saver window's default handling: the hidden cursor, the refused
  * deactivation and system commands, and the rules that end the saver. */
 #include "frame/frima.h"
+#include "password/password.h"
 
 static WORD originRecorded;
 static POINT cursorOrigin;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/ansi.h"
 #include "kernel/profile.h"
 
 using platform::ini::IniText;
@@ -37,7 +38,7 @@ void require(bool ok, const char *what)
 std::string lower(std::string_view s)
 {
     std::string out;
-    for (char c : s) out += char(platform::ini::foldCase(static_cast<unsigned char>(c)));
+    for (char c : s) out += platform::ansiLower(c);
     return out;
 }
 
@@ -257,13 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::size_t first = ls.size();
             for (std::size_t i = 0; i < ls.size() && first == ls.size(); ++i)
                 if (ls[i].kind == Line::Kind::Section &&
-                    platform::ini::equalNoCase(ls[i].name, platform::ini::trimBlanks(section)))
+                    platform::ansiEqualNoCase(ls[i].name, platform::ini::trimBlanks(section)))
                     first = i;
             auto gone = [&](std::size_t i) {
                 if (ls[i].kind != Line::Kind::Key || i <= first) return false;
                 for (std::size_t j = first + 1; j < i; ++j)
                     if (ls[j].kind == Line::Kind::Section) return false;
-                return platform::ini::equalNoCase(ls[i].name, platform::ini::trimBlanks(key));
+                return platform::ansiEqualNoCase(ls[i].name, platform::ini::trimBlanks(key));
             };
             require(keptWithRemovals(before, allLineBytes(text), gone), "removeKey changed other lines");
             oldValues.erase(id);
@@ -272,14 +273,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             checkLines(text);
             require(!removed || !text.value(section, key), "a removed section still reads");
             for (const std::string &name : text.sectionNames())
-                require(!platform::ini::equalNoCase(name, platform::ini::trimBlanks(section)),
+                require(!platform::ansiEqualNoCase(name, platform::ini::trimBlanks(section)),
                         "a removed section is still listed");
             const std::vector<Line> ls = before.lines();
             std::vector<bool> inRemoved(ls.size(), false);
             bool inside = false;
             for (std::size_t i = 0; i < ls.size(); ++i) {
                 if (ls[i].kind == Line::Kind::Section)
-                    inside = platform::ini::equalNoCase(ls[i].name, platform::ini::trimBlanks(section));
+                    inside = platform::ansiEqualNoCase(ls[i].name, platform::ini::trimBlanks(section));
                 inRemoved[i] = inside;
             }
             require(keptWithRemovals(before, allLineBytes(text), [&](std::size_t i) { return bool(inRemoved[i]); }),
@@ -292,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (std::size_t a = 0; a < keys.size(); ++a) {
                 require(text.value(section, keys[a]).has_value(), "a listed key does not read");
                 for (std::size_t b = a + 1; b < keys.size(); ++b)
-                    require(!platform::ini::equalNoCase(keys[a], keys[b]), "a key listed twice");
+                    require(!platform::ansiEqualNoCase(keys[a], keys[b]), "a key listed twice");
             }
             (void)platform::ini::parseInt(text.value(section, key).value_or(""));
         }

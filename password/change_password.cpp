@@ -1,6 +1,7 @@
 /* The change-password dialog: sets, changes or removes the password shared
  * in the "ScreenSaver" section, and opens the help topic. */
 #include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_OLD_LABEL 100
 #define ID_NEW_LABEL 101

@@ -1,6 +1,7 @@
 /* The close gate: when the saver is protected, the password prompt runs over
  * the saver window before it may close; a wrong password shows the notice. */
 #include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_PROMPT_PASSWORD 107
 #define ID_DIALOG_ICON 108

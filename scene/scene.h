@@ -1,9 +1,12 @@
-/* What the two halves of the snow scene share: the field's pictures and the
- * screen size (set up by the flake field), and the plow's sweep rectangle. */
+/* The snow scene: its window procedure, and what its two halves share: the
+ * field's pictures and the screen size (set up by the flake field), and the
+ * plow's sweep rectangle. */
 #ifndef SCENE_H
 #define SCENE_H
 
 #include "frame/frima.h"
+
+LRESULT CALLBACK SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 extern HBITMAP plowBitmap;
 extern short plowWidth, plowHeight;

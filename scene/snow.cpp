@@ -1,6 +1,7 @@
 /* The saver window's own procedure and the flake field it animates: flakes
  * fall, drift, are drawn by XOR and come to rest along the bottom edge. */
 #include "scene/scene.h"
+#include "settings/settings.h"
 
 typedef struct tagFlake {
     BITMAP info;
@@ -38,7 +39,7 @@ static short DrawRandom(void)
     return (short)((randomState >> 16) & 0x7FFF);
 }
 
-void RespawnFlake(WORD index)
+static void RespawnFlake(WORD index)
 {
     Flake *f = &flakes[index];
     short width, height, room;
@@ -72,7 +73,7 @@ void RespawnFlake(WORD index)
 /* Lets at most one pending message through: one for another window of the
  * program, or the saver's own timer message that came due during the tick,
  * which is dropped. */
-void PumpPendingMessages(HWND window)
+static void PumpPendingMessages(HWND window)
 {
     MSG msg;
 

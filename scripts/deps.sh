@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages FRIMA needs (when run as root), or names the
-# missing ones.  Usage: scripts/deps.sh [build|test]
+# missing ones.  Usage: scripts/deps.sh [build|test|package]
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev
           libxkbcommon-dev binutils-mingw-w64-x86-64)
+if [[ "${1:-build}" == package ]]; then
+    packages+=(dpkg-dev file fakeroot lintian debootstrap)
+fi
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
-               xvfb xdotool x11-utils x11-xserver-utils wmctrl openbox xscreensaver xscreensaver-data
+               xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten nodejs chromium chromium-driver
-               dpkg-dev fakeroot lintian)
+               dpkg-dev file fakeroot lintian debootstrap gdb)
 fi
 
 missing=()

@@ -1,5 +1,6 @@
 /* The configuration dialog: the number of flakes and password protection. */
-#include "frame/frima.h"
+#include "password/password.h"
+#include "settings/settings.h"
 
 #define ID_COUNT_SCROLL 101
 #define ID_COUNT_TEXT 103
@@ -20,16 +21,18 @@ int RunConfigureDialog(HINSTANCE instance, BOOL useActiveOwner)
 {
     FARPROC thunk;
     HWND owner;
+    int result = 1;
 
     thunk = MakeProcInstance((FARPROC)SCREENSAVERCONFIGUREDIALOG, instance);
     if (!thunk) return 0;
     owner = useActiveOwner ? GetActiveWindow() : 0;
     if (PrepareConfigureDialog(instance)) {
         saverWindow = 0;
-        DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk);
+        /* A dialog that cannot be made ends the program as one that never started. */
+        if (DialogBox(instance, MAKEINTRESOURCE(DLG_CONFIGURE), owner, (DLGPROC)thunk) == -1) result = 0;
     }
     FreeProcInstance(thunk);
-    return 1;
+    return result;
 }
 
 static void InitConfigureDialog(HWND dialog)
@@ -108,7 +111,8 @@ INT_PTR CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND dialog, UINT message, WPARAM wP
     case WM_COMMAND:
         switch (GET_WM_COMMAND_ID(wParam, lParam)) {
         case ID_PROTECTED:
-            passwordProtected ^= 1;
+            /* Any nonzero flag means on, so a click switches to plain 0 or 1. */
+            passwordProtected = passwordProtected ? 0 : 1;
             CheckDlgButton(dialog, ID_PROTECTED, passwordProtected);
             EnableWindow(GetDlgItem(dialog, ID_SET_PASSWORD), passwordProtected);
             return FALSE;

@@ -1,5 +1,5 @@
 /* The texts of the string table and the reading of the flake count. */
-#include "frame/frima.h"
+#include "settings/settings.h"
 
 char protectedKeyName[22];
 char iniFileName[13];

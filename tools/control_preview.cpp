@@ -2,7 +2,7 @@
 // PNG, 1:1 and enlarged, for looking at them closely.
 //
 // Build after the platform library (build-ctl here), from the top of the tree:
-//   c++ -std=c++20 -Wall -Wextra -Iplatform -Iplatform/include -Itests/unit tools/control_preview.cpp
+//   c++ -std=c++20 -Wall -Wextra -Iplatform -Iplatform/include -Itests/unit -Itests/support tools/control_preview.cpp
 //       build-ctl/libfrima_platform.a build-ctl/resources/CMakeFiles/frima_resources.dir/embed.S.o -lpng -o /tmp/control_preview
 //   /tmp/control_preview /tmp/controls.png 3 [x y w h]   (the enlarged picture shows only that part)
 //   /tmp/control_preview dialog 2003 /tmp/dialog.png       (one of the program's dialog templates)

@@ -6,6 +6,9 @@
 #include <string.h>
 
 #include "frame/frima.h"
+#include "password/password.h"
+#include "scene/scene.h"
+#include "settings/settings.h"
 
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 

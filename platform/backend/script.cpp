@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/secure_memory.h"
+#include "kernel/ansi.h"
 
 namespace platform {
 
@@ -71,19 +72,9 @@ constexpr std::array<NamedKey, 36> namedKeys{{
 
 constexpr std::string_view shiftedDigits = ")!@#$%^&*(";
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
-
 bool endsWithNoCase(std::string_view text, std::string_view tail)
 {
-    return text.size() > tail.size() && equalNoCase(text.substr(text.size() - tail.size()), tail);
+    return text.size() > tail.size() && ansiEqualNoCase(text.substr(text.size() - tail.size()), tail);
 }
 
 // Thrown while reading one line; parseScript adds the line number.
@@ -152,7 +143,7 @@ std::optional<int> buttonFromName(std::string_view name)
 {
     constexpr std::array<std::string_view, 3> names{"left", "right", "middle"};
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (equalNoCase(name, names[i])) return int(i);
+        if (ansiEqualNoCase(name, names[i])) return int(i);
     return std::nullopt;
 }
 
@@ -172,14 +163,14 @@ void parseClick(Arguments &args, ScriptEvent &e)
     if (first.starts_with('#')) {
         e.kind = ScriptEvent::Kind::ClickControl;
         e.controlId = args.number<int>(first.substr(1), "a control id", -32768, 65535);
-        if (args.more() && !buttonFromName(args.peek()) && !equalNoCase(args.peek(), "if-present")) {
+        if (args.more() && !buttonFromName(args.peek()) && !ansiEqualNoCase(args.peek(), "if-present")) {
             e.hasOffset = true;
             e.x = args.number<int>("DX", coordinateMin, coordinateMax);
             e.y = args.number<int>("DY", coordinateMin, coordinateMax);
         }
-        if (args.more() && !equalNoCase(args.peek(), "if-present")) e.button = button(args);
+        if (args.more() && !ansiEqualNoCase(args.peek(), "if-present")) e.button = button(args);
         // A click that is left out when the control is not there, where a plain one ends the run.
-        if (args.more() && equalNoCase(args.peek(), "if-present")) {
+        if (args.more() && ansiEqualNoCase(args.peek(), "if-present")) {
             args.take("if-present");
             e.ifPresent = true;
         }
@@ -198,9 +189,9 @@ KeyChord parseChord(Arguments &args, std::string_view spec)
     std::string_view rest = spec;
     for (auto plus = rest.find('+'); plus != std::string_view::npos; plus = rest.find('+')) {
         std::string_view modifier = rest.substr(0, plus);
-        bool *flag = equalNoCase(modifier, "Shift")                                         ? &chord.shift
-                     : equalNoCase(modifier, "Ctrl") || equalNoCase(modifier, "Control") ? &chord.control
-                     : equalNoCase(modifier, "Alt")                                       ? &chord.alt
+        bool *flag = ansiEqualNoCase(modifier, "Shift")                                         ? &chord.shift
+                     : ansiEqualNoCase(modifier, "Ctrl") || ansiEqualNoCase(modifier, "Control") ? &chord.control
+                     : ansiEqualNoCase(modifier, "Alt")                                       ? &chord.alt
                                                                                           : nullptr;
         if (!flag) args.fail("unknown modifier '" + std::string(modifier) + "' in '" + std::string(spec) + "'");
         if (*flag) args.fail("'" + std::string(modifier) + "' given twice in '" + std::string(spec) + "'");
@@ -287,19 +278,19 @@ ScriptEvent parseLine(std::string_view line, const std::vector<std::string_view>
     ScriptEvent e;
     std::string_view name = words[0];
     Arguments args(name, std::vector<std::string_view>(words.begin() + 1, words.end()));
-    if (equalNoCase(name, "wait")) {
+    if (ansiEqualNoCase(name, "wait")) {
         e.kind = ScriptEvent::Kind::Wait;
         e.waitMs = args.number<uint32_t>("milliseconds", 0, 0xFFFFFFFFLL);
-    } else if (equalNoCase(name, "move")) {
+    } else if (ansiEqualNoCase(name, "move")) {
         e.kind = ScriptEvent::Kind::Move;
         e.x = args.number<int>("X", coordinateMin, coordinateMax);
         e.y = args.number<int>("Y", coordinateMin, coordinateMax);
-    } else if (equalNoCase(name, "click")) {
+    } else if (ansiEqualNoCase(name, "click")) {
         parseClick(args, e);
-    } else if (equalNoCase(name, "key")) {
+    } else if (ansiEqualNoCase(name, "key")) {
         e.kind = ScriptEvent::Kind::Key;
         e.key = parseChord(args, args.take("key"));
-    } else if (equalNoCase(name, "type")) {
+    } else if (ansiEqualNoCase(name, "type")) {
         // The text is everything after the one blank that follows the word,
         // inner and outer blanks included.
         e.kind = ScriptEvent::Kind::Type;
@@ -307,14 +298,14 @@ ScriptEvent parseLine(std::string_view line, const std::vector<std::string_view>
         if (start >= line.size()) args.fail("missing text");
         e.text = ansiText(line.substr(start));
         return e;
-    } else if (equalNoCase(name, "snapshot")) {
+    } else if (ansiEqualNoCase(name, "snapshot")) {
         e.kind = ScriptEvent::Kind::Snapshot;
         std::string_view file = args.take("file name");
         if (!endsWithNoCase(file, ".png")) args.fail("expected a file name ending in .png, got '" + std::string(file) + "'");
         e.text = std::string(file);
-    } else if (equalNoCase(name, "deactivate")) {
+    } else if (ansiEqualNoCase(name, "deactivate")) {
         e.kind = ScriptEvent::Kind::Deactivate;
-    } else if (equalNoCase(name, "activate")) {
+    } else if (ansiEqualNoCase(name, "activate")) {
         e.kind = ScriptEvent::Kind::Activate;
     } else {
         throw LineError{"unknown event '" + std::string(name) + "'"};
@@ -374,7 +365,7 @@ int virtualKeyFromName(const std::string &name)
             return VK_F1 + n - 1;
     }
     for (const NamedKey &key : namedKeys)
-        if (equalNoCase(name, key.name)) return key.virtualKey;
+        if (ansiEqualNoCase(name, key.name)) return key.virtualKey;
     return 0;
 }
 

@@ -70,6 +70,7 @@ public:
                 continue;
             }
             if (word == "-h" || word == "--help") return ShowHelp{};
+            if (word == "--version") return ShowVersion{};
             if (!word.starts_with("--")) { // the saver's command line starts here
                 saverWords = true;
                 continue;
@@ -268,6 +269,7 @@ std::string usageText()
            "  --fail NAME[@N]      make every call of NAME fail, or only the Nth; repeatable\n"
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
            "  -h, --help           print this help and exit\n"
+           "  --version            print the version and exit\n"
            "\n"
            "Options of a screen-saver host, anywhere on the line, with one dash or two;\n"
            "with -root, -window-id or $XSCREENSAVER_WINDOW the snow runs in the host's\n"

@@ -36,8 +36,9 @@ struct OptionsError {
 };
 
 struct ShowHelp {};
+struct ShowVersion {};
 
-using ParsedOptions = std::variant<Options, OptionsError, ShowHelp>;
+using ParsedOptions = std::variant<Options, OptionsError, ShowHelp, ShowVersion>;
 
 // argv[0] is the program name.  The options a screen-saver host gives its
 // display modes (-root, -window-id ID, -fps, ...) may come anywhere, in the

@@ -362,6 +362,7 @@ typedef struct tagTEXTMETRIC {
 #define BS_USERBUTTON 0x08L
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
+#define BS_TYPEMASK 0x0FL
 #define BS_LEFTTEXT 0x20L
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L
@@ -729,6 +730,8 @@ LPSTR WINAPI AnsiLower(LPSTR);
 UINT WINAPI AnsiUpperBuff(LPSTR, UINT);
 BOOL WINAPI IsCharAlpha(char);
 int wsprintf(LPSTR, LPCSTR, ...);
+/* A file that exists but cannot be read fails closed: GetPrivateProfileInt
+ * gives 65535 for every key and GetPrivateProfileString an empty text and -1. */
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file);
 int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, int size, LPCSTR file);
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file);

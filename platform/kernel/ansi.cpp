@@ -12,14 +12,11 @@ AnsiCharSet::AnsiCharSet()
     for (int c = 0xE0; c <= 0xFE; ++c) {
         if (c != 0xF7) pair(static_cast<unsigned char>(c), static_cast<unsigned char>(c - 0x20));
     }
-    pair(0x9A, 0x8A); // s caron
-    pair(0x9C, 0x8C); // ligature oe
-    pair(0x9E, 0x8E); // z caron
-    pair(0xFF, 0x9F); // y diaeresis
-
-    // Letters with no other case in the 8-bit set: f hook, the feminine and
-    // masculine ordinals, micro and sharp s.
-    for (unsigned char c : {0x83, 0xAA, 0xBA, 0xB5, 0xDF}) alpha_[c] = true;
+    // Letters with no other case in the set: the feminine and masculine
+    // ordinals, micro, sharp s and y diaeresis, whose capital the Windows 3.1
+    // set lacks: it has no characters in 0x80..0x9F but two quotation marks,
+    // so s caron, oe, z caron and their capitals are not letters either.
+    for (unsigned char c : {0xAA, 0xBA, 0xB5, 0xDF, 0xFF}) alpha_[c] = true;
 }
 
 void AnsiCharSet::pair(unsigned char lowerCase, unsigned char upperCase)

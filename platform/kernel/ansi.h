@@ -1,5 +1,6 @@
-// The ANSI character set (code page 1252): letter case, letter class and the
-// byte-wise comparisons the KERNEL text functions are built on.
+// The ANSI character set of Windows 3.1 (code page 1252 without the letters of
+// 0x80..0x9F): letter case, letter class and the byte-wise comparisons the
+// KERNEL text functions are built on.
 #pragma once
 
 #include <array>
@@ -40,5 +41,8 @@ void ansiLower(char *text, std::size_t count);
 // and 'a' sorts before the letters.
 int ansiCompare(std::string_view a, std::string_view b);
 int ansiCompareNoCase(std::string_view a, std::string_view b);
+// Equal without regard to case: the one case-insensitive comparison of names
+// (window classes, profile sections and keys, resource names, script words).
+inline bool ansiEqualNoCase(std::string_view a, std::string_view b) { return ansiCompareNoCase(a, b) == 0; }
 
 } // namespace platform

@@ -18,16 +18,6 @@ namespace platform {
 
 namespace ini {
 
-unsigned char foldCase(unsigned char c) { return ansiCharSet().lower(c); }
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool hasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -146,7 +136,7 @@ std::size_t findSection(const std::vector<Line> &lines, std::string_view section
 {
     section = trimBlanks(section);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == Line::Kind::Section && equalNoCase(lines[i].name, section)) return i;
+        if (lines[i].kind == Line::Kind::Section && ansiEqualNoCase(lines[i].name, section)) return i;
     return std::string::npos;
 }
 
@@ -161,7 +151,7 @@ std::size_t sectionEnd(const std::vector<Line> &lines, std::size_t header)
 void addOnce(std::vector<std::string> &names, std::string_view name)
 {
     for (const std::string &n : names)
-        if (equalNoCase(n, name)) return;
+        if (ansiEqualNoCase(n, name)) return;
     names.emplace_back(name);
 }
 
@@ -174,7 +164,7 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
     if (header == std::string::npos) return std::nullopt;
     key = trimBlanks(key);
     for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j)
-        if (ls[j].kind == Line::Kind::Key && equalNoCase(ls[j].name, key))
+        if (ls[j].kind == Line::Kind::Key && ansiEqualNoCase(ls[j].name, key))
             return std::string(unquote(trimBlanks(ls[j].value)));
     return std::nullopt;
 }
@@ -212,7 +202,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         std::size_t lastKey = header;
         for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j) {
             if (ls[j].kind != Line::Kind::Key) continue;
-            if (equalNoCase(ls[j].name, key)) {
+            if (ansiEqualNoCase(ls[j].name, key)) {
                 std::string line(ls[j].name);
                 line += '=';
                 line += value;
@@ -257,7 +247,7 @@ bool IniText::removeKey(std::string_view section, std::string_view key)
     key = trimBlanks(key);
     bool removed = false;
     for (std::size_t j = sectionEnd(ls, header); j-- > header + 1;) {
-        if (ls[j].kind == Line::Kind::Key && equalNoCase(ls[j].name, key)) {
+        if (ls[j].kind == Line::Kind::Key && ansiEqualNoCase(ls[j].name, key)) {
             bytes_.erase(ls[j].begin, ls[j].end - ls[j].begin);
             removed = true;
         }
@@ -271,7 +261,7 @@ bool IniText::removeSection(std::string_view section)
     section = trimBlanks(section);
     bool removed = false;
     for (std::size_t i = ls.size(); i-- > 0;) {
-        if (ls[i].kind != Line::Kind::Section || !equalNoCase(ls[i].name, section)) continue;
+        if (ls[i].kind != Line::Kind::Section || !ansiEqualNoCase(ls[i].name, section)) continue;
         const std::size_t end = sectionEnd(ls, i);
         const std::size_t to = end < ls.size() ? ls[end].begin : bytes_.size();
         bytes_.erase(ls[i].begin, to - ls[i].begin);
@@ -338,14 +328,26 @@ bool lockDirectory(int fd, int operation)
     return true;
 }
 
-// mkdir -p, every directory made with mode 0700.
+// One directory made with mode 0700, belonging to the owner of the directory
+// it is made in where the writer may give it (root making a user's folder),
+// so that its user can still read what goes into it.
+bool makeDirectory(const std::filesystem::path &path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0) return errno == EEXIST;
+    struct stat parent;
+    if (::stat(path.parent_path().empty() ? "." : path.parent_path().c_str(), &parent) == 0)
+        (void)::chown(path.c_str(), parent.st_uid, parent.st_gid);
+    return true;
+}
+
+// mkdir -p, every directory made by makeDirectory.
 bool makeDirectories(const std::filesystem::path &path)
 {
-    if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
+    if (makeDirectory(path)) return true;
     if (errno != ENOENT) return false;
     const std::filesystem::path parent = path.parent_path();
     if (parent.empty() || parent == path || !makeDirectories(parent)) return false;
-    return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+    return makeDirectory(path);
 }
 
 // The directory entry that names the file: the name itself when it exists,
@@ -364,7 +366,7 @@ std::string findEntry(int dir, const char *name)
     }
     std::optional<std::string> best;
     while (const dirent *e = ::readdir(scan)) {
-        if (ini::equalNoCase(e->d_name, name) && (!best || *best > e->d_name)) best = e->d_name;
+        if (ansiEqualNoCase(e->d_name, name) && (!best || *best > e->d_name)) best = e->d_name;
     }
     ::closedir(scan);
     return best ? *best : std::string(name);
@@ -501,7 +503,12 @@ ProfileStore::ReadStatus ProfileStore::read(const char *fileName, std::string &b
 {
     if (!acceptableFileName(fileName) || directory_.empty()) return ReadStatus::Missing;
     const Fd dir = openDirectory(directory_);
-    if (!dir) return ReadStatus::Missing;
+    if (!dir) {
+        // A directory that is there but cannot be searched may hold the file.
+        if (errno == ENOENT) return ReadStatus::Missing;
+        reportUnreadable(fileName, std::strerror(errno));
+        return ReadStatus::Unreadable;
+    }
     // The rename makes a write atomic for readers anyway; the shared lock only
     // keeps a read from overlapping a writer's whole read-modify-write.
     lockDirectory(dir.get(), LOCK_SH);

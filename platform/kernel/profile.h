@@ -21,11 +21,6 @@ namespace platform {
 
 namespace ini {
 
-// Lower case of one byte in the ANSI (Windows-1252) character set: A-Z, the
-// accented capitals 0xC0-0xDE except 0xD7, and 0x8A, 0x8C, 0x8E, 0x9F.
-unsigned char foldCase(unsigned char c);
-// Equal without regard to case in the ANSI character set.
-bool equalNoCase(std::string_view a, std::string_view b);
 // Drops spaces and tabs at both ends.
 std::string_view trimBlanks(std::string_view text);
 // Drops one pair of double quotes around the whole text.

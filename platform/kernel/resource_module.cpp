@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "ansi.h"
 #include "byte_reader.h"
 
 namespace platform {
@@ -26,20 +27,17 @@ char ansiFromChar(char16_t c)
     return '?';
 }
 
-// Letter case folding for names: ASCII and the Latin-1 letters.
-char16_t fold(char16_t c)
-{
-    if (c >= u'a' && c <= u'z') return char16_t(c - 0x20);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
-    return c;
-}
-
+// Names compare without regard to case in the ANSI character set; a name
+// with characters outside it matches only itself.
 bool equalIgnoringCase(const std::u16string &a, const std::u16string &b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
+    if (a == b) return true;
+    auto inCodePage = [](const std::u16string &text) {
+        for (char16_t c : text)
+            if (utf16FromAnsi(static_cast<unsigned char>(ansiFromChar(c))) != c) return false;
+        return true;
+    };
+    return inCodePage(a) && inCodePage(b) && ansiEqualNoCase(ansiFromUtf16(a), ansiFromUtf16(b));
 }
 
 ResourceName nameFrom(const ByteReader::NameOrOrdinal &n)

@@ -81,6 +81,10 @@ int main(int argc, char **argv)
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (std::holds_alternative<ShowVersion>(parsed)) {
+        std::fputs("frima " FRIMA_VERSION "\n", stdout);
+        return 0;
+    }
     Options options = std::get<Options>(parsed);
     // In a host's window the program is its screen saver, whatever the line says.
     if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";

@@ -30,7 +30,7 @@ LRESULT hitTest(HWND h, Point p)
             return HTCAPTION;
         }
     }
-    return 18; // HTBORDER
+    return HTBORDER;
 }
 
 void brushFill(HDC dc, HWND h, HBRUSH background)

@@ -50,12 +50,11 @@ char mnemonicOf(HWND h)
 
 // Focus moves to a control; an edit's text is selected as a whole, and a push
 // button that gets the focus shows itself as the default while it has it.
-void focusControl(HWND dialog, HWND control)
+void focusControl(HWND control)
 {
     if (!control) return;
     SetFocus(control);
     if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, MAKELPARAM(0, -1));
-    (void)dialog;
 }
 
 void pressButton(HWND button)
@@ -77,7 +76,7 @@ bool handleMnemonic(HWND dialog, char c)
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 HWND next = controls[j];
                 if (usable(next) && (styleOf(next) & WS_TABSTOP)) {
-                    focusControl(dialog, next);
+                    focusControl(next);
                     return true;
                 }
             }
@@ -93,6 +92,20 @@ bool handleMnemonic(HWND dialog, char c)
         return true;
     }
     return false;
+}
+
+// The arrow keys pass over statics, group boxes included: they take no input
+// and show no focus, so the focus would seem lost on them.  Later Windows
+// versions skip them so; the focus stays where it is when the group holds
+// nothing else.
+HWND nextInGroupForArrows(HWND dialog, HWND from, bool previous)
+{
+    HWND next = from;
+    for (std::size_t k = 0; k < controlsOf(dialog).size(); ++k) {
+        next = GetNextDlgGroupItem(dialog, next, previous);
+        if (!next || next == from || !(SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return next;
+    }
+    return from;
 }
 
 void pressDefault(HWND dialog)
@@ -164,7 +177,7 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg)
         switch (msg->wParam) {
         case VK_TAB:
             if (code & DLGC_WANTTAB) break;
-            focusControl(dialog, GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0));
+            focusControl(GetNextDlgTabItem(dialog, focus, GetKeyState(VK_SHIFT) < 0));
             return TRUE;
         case VK_LEFT:
         case VK_UP:
@@ -172,9 +185,9 @@ BOOL WINAPI IsDialogMessage(HWND dialog, LPMSG msg)
         case VK_DOWN:
             if (code & DLGC_WANTARROWS) break;
             if (focus && IsChild(dialog, focus)) {
-                HWND next = GetNextDlgGroupItem(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
+                HWND next = nextInGroupForArrows(dialog, focus, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
                 if (next && next != focus) {
-                    focusControl(dialog, next);
+                    focusControl(next);
                     if (SendMessage(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) pressButton(next);
                 }
             }

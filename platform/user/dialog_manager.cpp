@@ -28,7 +28,8 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     FrameInsets in = frameInsets(style, t.exStyle);
     int width = dialogUnitsToPixelsX(t.cx) + in.left + in.right;
     int height = dialogUnitsToPixelsY(t.cy) + in.top + in.bottom;
-    int x = dialogUnitsToPixelsX(t.x), y = dialogUnitsToPixelsY(t.y);
+    // The template places the client area; frame and caption lie outside it.
+    int x = dialogUnitsToPixelsX(t.x) - in.left, y = dialogUnitsToPixelsY(t.y) - in.top;
     if (owner && !(t.style & DS_ABSALIGN)) {
         // Positions count from the owner's client area.
         Rect oc = wm.clientRect(owner);
@@ -62,7 +63,7 @@ HWND createDialog(const DialogTemplate &t, HINSTANCE instance, HWND owner, DLGPR
     }
     // The first default push button of the template is the default button.
     for (const DialogItemTemplate &item : t.items)
-        if (item.className == "BUTTON" && (item.style & 0x0F) == BS_DEFPUSHBUTTON) {
+        if (item.className == "BUTTON" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
             dialogState(dialog)->defaultId = item.id;
             break;
         }
@@ -88,7 +89,7 @@ bool hasClass(HWND h, const char *className)
 bool isPushButton(HWND h)
 {
     if (!hasClass(h, "BUTTON")) return false;
-    DWORD type = DWORD(GetWindowLong(h, GWL_STYLE)) & 0x0F;
+    DWORD type = DWORD(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK;
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
@@ -102,7 +103,7 @@ void showDefaultButton(HWND dialog)
     for (HWND c : std::vector<HWND>(w->children)) {
         if (!isPushButton(c)) continue;
         DWORD want = c == chosen ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        if ((DWORD(GetWindowLong(c, GWL_STYLE)) & 0x0F) != want) SendMessage(c, BM_SETSTYLE, WPARAM(want), TRUE);
+        if ((DWORD(GetWindowLong(c, GWL_STYLE)) & BS_TYPEMASK) != want) SendMessage(c, BM_SETSTYLE, WPARAM(want), TRUE);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "message_queue.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -441,7 +442,13 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
 void MessageQueue::idle()
 {
     Backend *b = context_.backend.get();
-    if (!b) std::exit(3);
+    // Only a platform assembled without a display (a test fixture of one layer)
+    // gets here with nothing to wait on: waiting would never end, so the
+    // program stops with status 3, which the real program never gives.
+    if (!b) {
+        std::fputs("frima: the message queue has no display to wait on\n", stderr);
+        std::exit(3);
+    }
     reportStatsIfAsked(context_, timers_.size());
     windows().notifyBackend();
     if (!context_.screenChanged.empty()) {

@@ -79,7 +79,9 @@ void WINAPI UpdateWindow(HWND h)
     if (win(h) && !win(h)->update.empty()) windows().send(h, WM_PAINT, 0, 0);
 }
 
-void WINAPI MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint)
+// repaint=FALSE only spares the immediate update, which this platform never
+// makes: the window's new place is always painted at the next idle.
+void WINAPI MoveWindow(HWND h, int x, int y, int width, int height, BOOL)
 {
     Window *w = win(h);
     if (!w) return;
@@ -88,7 +90,7 @@ void WINAPI MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint
         x += pc.left;
         y += pc.top;
     }
-    windows().setWindowRect(h, Rect::ofSize(x, y, std::max(0, width), std::max(0, height)), repaint);
+    windows().setWindowRect(h, Rect::ofSize(x, y, std::max(0, width), std::max(0, height)));
 }
 
 BOOL WINAPI SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)

@@ -8,6 +8,7 @@
 #include "core/tracer.h"
 #include "frame_metrics.h"
 #include "gdi/bitmap.h"
+#include "kernel/ansi.h"
 #include "message_queue.h"
 
 namespace platform {
@@ -16,16 +17,7 @@ namespace {
 
 bool sameName(const std::string &a, LPCSTR b)
 {
-    if (!b) return false;
-    std::size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
+    return b && ansiEqualNoCase(a, b);
 }
 
 std::string classNameArgument(LPCSTR name)
@@ -103,7 +95,9 @@ std::string WindowManager::traceName(HWND h) const
 
 // Whether tracing the message would tell something about what was typed into
 // a password field (its length, by the count or the results of messages): all
-// the field's own messages, and its notifications and colour requests.
+// the field's own messages, its notifications and colour requests, and the
+// idle notices of a modal loop while the field has the focus (one comes
+// after each typed key).
 bool WindowManager::concernsPasswordField(HWND h, UINT m, LPARAM lp) const
 {
     auto isPasswordField = [this](HWND field) {
@@ -112,6 +106,7 @@ bool WindowManager::concernsPasswordField(HWND h, UINT m, LPARAM lp) const
                (w->style & ES_PASSWORD);
     };
     if (isPasswordField(h)) return true;
+    if (m == WM_ENTERIDLE) return isPasswordField(focus_);
     return (m == WM_COMMAND || m == WM_CTLCOLOR) && isPasswordField(HWND(LOWORD(lp)));
 }
 
@@ -164,8 +159,8 @@ void WindowManager::link(Window &w)
 {
     if (w.isChild()) {
         Window *p = get(w.parent);
-        // Later children lie below earlier ones, so the first created is on top... no:
-        // in Windows each new child goes to the bottom of its siblings' z-order.
+        // A new child goes to the bottom of its siblings' z-order, so the first
+        // created is on top.
         p->children.push_back(w.handle());
         return;
     }
@@ -266,10 +261,8 @@ bool WindowManager::destroy(HWND h)
 
     bool wasVisible = isVisible(h);
     Rect area = w->rect;
-    if (wasVisible) {
-        w->style &= ~WS_VISIBLE;
-    }
-    if (h == active_ || (active_ && topLevelOf(h) == h && h == active_)) {
+    if (wasVisible) w->style &= ~WS_VISIBLE;
+    if (h == active_) {
         HWND next = nextActivationCandidate(h);
         if (next)
             activate(next, true);
@@ -443,7 +436,7 @@ HWND WindowManager::windowNeedingPaint() const
     return 0;
 }
 
-void WindowManager::setWindowRect(HWND h, const Rect &r, bool repaint)
+void WindowManager::setWindowRect(HWND h, const Rect &r)
 {
     Window *w = get(h);
     if (!w) return;
@@ -479,9 +472,7 @@ void WindowManager::setWindowRect(HWND h, const Rect &r, bool repaint)
     } else {
         exposeScreenArea(old);
     }
-    // The window's new place shows it afresh; repaint=FALSE only spares the
-    // immediate update, which this platform never does anyway.
-    (void)repaint;
+    // The window's new place shows it afresh (see MoveWindow).
     w->nonClientDirty = true;
     invalidate(h, nullptr, true);
 }
@@ -608,16 +599,12 @@ bool WindowManager::activate(HWND h, bool forced, WORD how)
     if (h && !get(h)) return false;
     active_ = h;
     if (!h) return true;
-    if (!appActive_) {
-        appActive_ = true;
-    }
+    appActive_ = true;
     setZOrder(h, HWND_TOP);
     send(h, WM_NCACTIVATE, TRUE, 0);
     if (get(h)) send(h, WM_ACTIVATE, how, old);
-    if (get(h) && active_ == h && (!focus_ || topLevelOf(focus_) != h)) {
-        // DefWindowProc's WM_ACTIVATE normally sets the focus; make sure it left the old window.
-        if (focus_ && topLevelOf(focus_) != h) setFocus(0);
-    }
+    // DefWindowProc's WM_ACTIVATE normally sets the focus; make sure it left the old window.
+    if (get(h) && active_ == h && focus_ && topLevelOf(focus_) != h) setFocus(0);
     return true;
 }
 

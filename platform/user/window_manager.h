@@ -42,7 +42,7 @@ public:
     HWND topLevelOf(HWND) const;
     bool isVisible(HWND) const; // the window and all its ancestors
     bool isEnabled(HWND) const;
-    void setWindowRect(HWND, const Rect &, bool repaint);
+    void setWindowRect(HWND, const Rect &);
     bool show(HWND, int command);
     void setZOrder(HWND, HWND insertAfter);
     HWND windowFromPoint(Point) const;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/context.h"
+#include "kernel/ansi.h"
 #include "kernel/profile.h"
 #include "winhelp/help_file.h"
 #include "winhelp/help_window.h"
@@ -47,7 +48,7 @@ std::optional<fs::path> locateHelpFile(std::string_view name, const std::vector<
         for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
             const std::string candidate = it->path().filename().string();
             std::error_code typeError;
-            if (ini::equalNoCase(candidate, name) && fs::is_regular_file(it->path(), typeError))
+            if (ansiEqualNoCase(candidate, name) && fs::is_regular_file(it->path(), typeError))
                 matches.push_back(it->path());
         }
         if (!matches.empty()) return *std::min_element(matches.begin(), matches.end());

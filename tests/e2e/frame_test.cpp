@@ -229,3 +229,14 @@ TEST(SaverFrame, ClosePathRunsInOrderAndEndsWithZero)
               true)
         << r.trace.back();
 }
+
+TEST(Executable, VersionIsTheBuildsOwnAndRunsNothing)
+{
+    FrimaRun r;
+    r.options = {"--version"};
+    r.saverArgs = {"/s"};
+    const RunResult v = r.run();
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, "frima " FRIMA_VERSION "\n");
+    EXPECT_TRUE(v.trace.empty()) << "the saver ran";
+}

@@ -7,9 +7,11 @@
 
 #include "backend/png_writer.h"
 #include "frima_run.h"
+#include "message_sequence.h"
 
 using e2e::FrimaRun;
 using e2e::RunResult;
+using support::matchesSequence;
 
 namespace {
 
@@ -121,7 +123,11 @@ TEST(CloseGate, WrongPasswordThenALaterAttemptOpensAFreshPrompt)
     RunResult r = runProtected(iniWith("1", storedForm("pw")),
                                attempt + "type nope\nkey Enter\nwait 200\nkey Enter\nwait 500\nkey A\nwait 200\n"
                                          "type pw\nkey Enter\n");
-    EXPECT_EQ(r.traceCount("S dialog2001 WM_INITDIALOG"), 2);
+    // The prompt, the notice over it, and after both have gone a prompt of its own.
+    EXPECT_TRUE(matchesSequence(e2e::grep(r.trace, "WM_INITDIALOG"),
+                                {{"S dialog2001 WM_INITDIALOG"}, {"= dialog2001 WM_INITDIALOG"},
+                                 {"S dialog2002 WM_INITDIALOG"}, {"= dialog2002 WM_INITDIALOG"},
+                                 {"S dialog2001 WM_INITDIALOG"}, {"= dialog2001 WM_INITDIALOG"}}));
     EXPECT_EQ(r.status, 0);
 }
 
@@ -136,8 +142,8 @@ TEST(CloseGate, EscCancelsThePromptWithoutNotice)
 TEST(CloseGate, CloseInThePromptIsSwallowed)
 {
     RunResult r = runProtected(iniWith("1", storedForm("pw")), attempt + "key Alt+F4\nwait 300\ntype pw\nkey Enter\n");
-    EXPECT_TRUE(r.traceHas("S dialog2001 WM_SYSCOMMAND F060"));
-    EXPECT_TRUE(r.traceHas("= dialog2001 WM_SYSCOMMAND 0"));
+    EXPECT_TRUE(matchesSequence(e2e::grep(r.trace, "dialog2001 WM_SYSCOMMAND"),
+                                {{"S dialog2001 WM_SYSCOMMAND F060"}, {"= dialog2001 WM_SYSCOMMAND 0"}}));
     EXPECT_EQ(r.traceCount("S dialog2001 WM_INITDIALOG"), 1);
     EXPECT_EQ(r.status, 0); // the same prompt was still there to take the password
 }

@@ -211,6 +211,14 @@ std::vector<FaultRow> rows()
          [](const Outcome &o) { EXPECT_EQ(o.run.traceCount(promptShown), 1); }},
         {"no dialog: the prompt cannot be made, the saver stays", {"DialogBox"}, {"/s"}, Ini::Protected,
          protectedAttempts, 124, saverStaysProtected},
+        {"no dialog: the configuration dialog cannot be made, exit 0 and nothing written", {"DialogBox"}, {"/c"},
+         Ini::Plain, "", 0,
+         [](const Outcome &o) {
+             EXPECT_FALSE(o.run.traceHas("dialog2003"));
+             EXPECT_EQ(o.iniAfter, o.iniBefore);
+         }},
+        {"none: the configuration dialog opens and Esc ends it with 1", {}, {"/c"}, Ini::Plain, "wait 200\nkey Esc\n",
+         1, [](const Outcome &o) { EXPECT_TRUE(o.run.traceHas("S dialog2003 WM_INITDIALOG")); }},
         {"no thunk for the prompt: the saver stays, the next attempt tries again", {"MakeProcInstance@2"}, {"/s"},
          Ini::Protected, "wait 500\nkey A\nwait 500\nkey B\nwait 300\ntype " + kPassword + "\nkey Enter\nwait 500\n",
          0,

@@ -163,8 +163,8 @@ std::string asWritten(uint16_t value)
 }
 
 // What the trace tells of the configuration dialog's own commands: each
-// click on the check box flips bit 0 of the flag, each OK writes the flag as
-// it stands then.
+// click on the check box switches protection off (0) or on (1), each OK
+// writes the flag as it stands then.
 struct DialogCommands {
     int oks = 0;
     int flips = 0;
@@ -178,7 +178,8 @@ DialogCommands configurationCommands(const RunResult &r, uint16_t startFlag)
         if (line.find("S dialog2003 WM_COMMAND 0071 ") != std::string::npos) ++d.flips;
         if (line.find("S dialog2003 WM_COMMAND 0001 ") != std::string::npos) {
             ++d.oks;
-            d.lastWrittenFlag = uint16_t(startFlag ^ (d.flips & 1));
+            const bool on = (startFlag != 0) != (d.flips % 2 == 1);
+            d.lastWrittenFlag = d.flips == 0 ? startFlag : uint16_t(on ? 1 : 0);
         }
     }
     return d;
@@ -206,7 +207,7 @@ void checkConfigurationRun(const IniStart &start, const RunResult &r, const std:
         expected.set(kShared, "Password", *password);
     }
     if (okPressed) {
-        // The flag as read, bit 0 flipped once per click on the check box
+        // The flag as read, switched once per click on the check box
         // before the last OK; then the count, which the scroll bar keeps
         // within 1..30.
         const uint16_t flag = *commands.lastWrittenFlag;
@@ -318,7 +319,7 @@ TEST(InputStorm, ConfigurationDialogOnlyEverWritesValidSettings)
 // change-password dialog; the first run shows that a click there is OK.
 TEST(InputStorm, OwnerOfANestedDialogTakesNoClicksOnItsControls)
 {
-    const std::string okOfConfiguration = "click 184 318\nwait 300\n";
+    const std::string okOfConfiguration = "click 184 295\nwait 300\n";
     {
         FrimaRun run;
         run.options = {"--for", "5000"};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/context.h"
 #include "dialog_probe.h"
@@ -94,27 +95,41 @@ TEST(ConfigureDialog, CheckBoxFlipsProtectionAndTheSetPasswordButton)
 
 struct FlagCase {
     int stored;
-    int clicks;
-    int written;
+    UINT shown;  // the check state the box reports
+    int written; // what OK writes after one click
 };
 
 class ProtectionFlag : public testing::TestWithParam<FlagCase> {};
 
-TEST_P(ProtectionFlag, ClicksFlipOnlyTheLowestBit)
+// Any nonzero flag shows as checked; a click switches protection off or on,
+// stored as 0 or 1 whatever the file held.
+TEST_P(ProtectionFlag, OneClickSwitchesTheStoredFlagOffOrOn)
 {
     const FlagCase &c = GetParam();
-    std::string script = "wait 100\n";
-    for (int i = 0; i < c.clicks; ++i) script += "click #113\n";
-    script += "key F12\nclick #1\n";
-    Outcome o = runConfigure(privateSection("PWProtected=" + std::to_string(c.stored) + "\r\n"), script);
-    ASSERT_EQ(o.probes.size(), 1u);
-    EXPECT_NE(o.probes[0].find("setpw=1"), std::string::npos) << o.probes[0];
+    Outcome o = runConfigure(privateSection("PWProtected=" + std::to_string(c.stored) + "\r\n"),
+                             "wait 100\nkey F12\nclick #113\nkey F12\nclick #1\n");
+    ASSERT_EQ(o.probes.size(), 2u);
+    const int wasOn = c.stored != 0;
+    EXPECT_NE(o.probes[0].find("checked=" + std::to_string(c.shown) + " setpw=" + std::to_string(wasOn)),
+              std::string::npos)
+        << o.probes[0];
+    EXPECT_NE(o.probes[1].find("checked=" + std::to_string(!wasOn) + " setpw=" + std::to_string(!wasOn)),
+              std::string::npos)
+        << o.probes[1];
     EXPECT_NE(o.ini.find("PWProtected=" + std::to_string(c.written) + "\r\n"), std::string::npos) << o.ini;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ProtectionFlag,
-                         testing::Values(FlagCase{2, 1, 3}, FlagCase{2, 2, 2}, FlagCase{2, 3, 3},
-                                         FlagCase{256, 1, 257}, FlagCase{256, 2, 256}, FlagCase{1, 2, 1}));
+                         testing::Values(FlagCase{0, 0, 1}, FlagCase{1, 1, 0}, FlagCase{2, 1, 0}, FlagCase{3, 1, 0},
+                                         FlagCase{256, 1, 0}));
+
+TEST(ConfigureDialog, TwoClicksGiveBackOneAndUntouchedFlagsAreWrittenAsTheyWere)
+{
+    Outcome twice = runConfigure(privateSection("PWProtected=2\r\n"), "wait 100\nclick #113\nclick #113\nclick #1\n");
+    EXPECT_NE(twice.ini.find("PWProtected=1\r\n"), std::string::npos) << twice.ini;
+    Outcome untouched = runConfigure(privateSection("PWProtected=256\r\n"), "wait 100\nclick #1\n");
+    EXPECT_NE(untouched.ini.find("PWProtected=256\r\n"), std::string::npos) << untouched.ini;
+}
 
 struct ScrollCase {
     int start;
@@ -156,6 +171,62 @@ TEST(ConfigureDialog, ThumbTrackingUpdatesTheCountAtEveryStep)
     EXPECT_EQ(o.probes[1].substr(0, 13), "count=4 pos=4");
     EXPECT_EQ(o.probes[2].substr(0, 13), "count=4 pos=4");
     EXPECT_NE(o.ini.find("Max_Snow=4\r\n"), std::string::npos);
+}
+
+// The middle of the scroll bar's thumb, from its highlight line: the only
+// white in the row under the top edge between the two arrows.
+int thumbMiddle(HWND bar)
+{
+    RECT r;
+    GetClientRect(bar, &r);
+    const int arrow = r.bottom + 1; // the arrows are square, as wide as the bar is high
+    HDC dc = GetDC(bar);
+    int first = -1, last = -1;
+    for (int x = arrow; x < r.right - arrow; ++x)
+        if (GetPixel(dc, x, 1) == RGB(255, 255, 255)) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    ReleaseDC(bar, dc);
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+void mouse(HWND bar, UINT message, int x)
+{
+    SendMessage(bar, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(x, 8));
+}
+
+// For every count: a click on the thumb's middle keeps it, and a drag from
+// there to where another count's thumb shows gives that count.
+TEST(ConfigureDialog, ClickingTheThumbKeepsTheCountAndDragsMoveItByWholeSteps)
+{
+    ChildSetup setup;
+    setup.script = "wait 100\nkey F11\nkey Esc\n";
+    std::string report = runInChild(setup, [] {
+        std::string failures;
+        installDialogProbe(nullptr, {[&failures](HWND d) {
+            HWND bar = GetDlgItem(d, 101);
+            int middle[31] = {};
+            for (int count = 1; count <= 30; ++count) {
+                SetScrollPos(bar, SB_CTL, count, TRUE);
+                middle[count] = thumbMiddle(bar);
+            }
+            for (int from = 1; from <= 30; ++from)
+                for (int to = 1; to <= 30; ++to) {
+                    SendMessage(d, WM_HSCROLL, SB_THUMBPOSITION, MAKELPARAM(from, bar));
+                    mouse(bar, WM_LBUTTONDOWN, middle[from]);
+                    if (to != from) mouse(bar, WM_MOUSEMOVE, middle[to]);
+                    mouse(bar, WM_LBUTTONUP, middle[to]);
+                    const UINT shown = GetDlgItemInt(d, 103, nullptr, FALSE);
+                    if ((shown != UINT(to) || GetScrollPos(bar, SB_CTL) != to) && failures.size() < 400)
+                        failures += std::to_string(from) + " -> " + std::to_string(to) + " gave " +
+                                    std::to_string(shown) + "\n";
+                }
+        }});
+        runWinMain("/c");
+        return failures;
+    });
+    EXPECT_EQ(report, "");
 }
 
 TEST(ConfigureDialog, ScrollBarArrowsWithTheMouse)
@@ -219,4 +290,34 @@ TEST(DialogKeyboard, EnterPressesTheFocusedPushButtonAndSpaceTogglesTheCheckBox)
     ASSERT_EQ(o.probes.size(), 1u);
     EXPECT_NE(o.probes[0].find("checked=1 setpw=1 focus=113"), std::string::npos) << o.probes[0];
     EXPECT_NE(o.ini.find("PWProtected=1"), std::string::npos) << o.ini;
+}
+
+// The arrow keys move the focus through the group of OK and Cancel, passing
+// over the black rectangles, the static and the group boxes of that group.
+TEST(DialogKeyboard, ArrowsPassOverStaticsAndGroupBoxes)
+{
+    struct Case {
+        const char *flag;
+        const char *keys;
+        std::vector<std::string> focus; // after each key
+    };
+    const Case cases[] = {
+        {"1", "Right Right Right Right", {"focus=2", "focus=112", "focus=113", "focus=1"}},
+        {"1", "Left Left Left Left", {"focus=113", "focus=112", "focus=2", "focus=1"}},
+        {"1", "Down Up Up", {"focus=2", "focus=1", "focus=113"}},
+        {"0", "Right Right Left", {"focus=2", "focus=113", "focus=2"}}, // past the disabled "Set Password..."
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("PWProtected=") + c.flag + ", keys " + c.keys);
+        std::string script = "wait 100\n";
+        for (std::size_t at = 0, end; at < std::strlen(c.keys); at = end + 1) {
+            end = std::string(c.keys).find(' ', at);
+            if (end == std::string::npos) end = std::strlen(c.keys);
+            script += "key " + std::string(c.keys).substr(at, end - at) + "\nkey F12\n";
+        }
+        Outcome o = runConfigure(privateSection(std::string("PWProtected=") + c.flag + "\r\n"), script + "key Esc\n");
+        std::vector<std::string> focus;
+        for (const std::string &p : o.probes) focus.push_back(p.substr(p.find("focus=")));
+        EXPECT_EQ(focus, c.focus);
+    }
 }

@@ -50,19 +50,13 @@ const std::array<bool, 256> &safeSet()
 
 bool isSafe(unsigned char b) { return safeSet()[b]; }
 
-// Upper case in code page 1252: the ASCII letters, the accented letters of
-// 0xE0..0xFE but for the division sign, and four letters of 0x9A..0xFF whose
-// capitals lie in 0x8A..0x9F.
+// Upper case in the Windows 3.1 ANSI set: the ASCII letters and the accented
+// letters of 0xE0..0xFE but for the division sign.  Y diaeresis has no
+// capital there, and 0x80..0x9F holds no letters.
 unsigned char upper1252(unsigned char b)
 {
     if (b >= 'a' && b <= 'z') return b - 0x20;
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return b - 0x20;
-    switch (b) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    }
     return b;
 }
 
@@ -246,7 +240,7 @@ TEST(PasswordEncoding, LetterCaseDoesNotCount)
         {"abc", "ABC"},
         {"\xe9", "\xc9"},                         // e acute
         {"d\xe9g\xe8l", "D\xc9G\xc8L"},            // accents inside a word
-        {"\xe0\xfe\xff\x9a\x9c\x9e", "\xc0\xde\x9f\x8a\x8c\x8e"},
+        {"\xe0\xfe", "\xc0\xde"},
         {"gLiMmEt-7", "GLIMMET-7"},
         {"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQRST"},
     };
@@ -255,8 +249,10 @@ TEST(PasswordEncoding, LetterCaseDoesNotCount)
         EXPECT_EQ(hex(encoded(small)), hex(encoded(capital)));
         EXPECT_EQ(hex(encoded(small)), hex(scrambled(capital)));
     }
-    const std::string uncased[] = {"\xdf\xf7\xb5\xd7", "0123", "\x91\x92#", "\xaa\xba"};
+    const std::string uncased[] = {"\xdf\xf7\xb5\xd7", "0123", "\x91\x92#", "\xaa\xba", "\xff\x9a\x9c\x9e"};
     for (const std::string &text : uncased) EXPECT_EQ(hex(encoded(text)), hex(scrambled(text))) << "text " << hex(text);
+    // Y diaeresis, s caron, oe and z caron are not their later capitals.
+    EXPECT_NE(hex(encoded("\xff\x9a\x9c\x9e")), hex(encoded("\x9f\x8a\x8c\x8e")));
     // The division and multiplication signs are not a case pair.
     EXPECT_EQ(hex(encoded("\xf7")), "dc");
     EXPECT_EQ(hex(encoded("\xd7")), "fc");
@@ -275,7 +271,7 @@ TEST(PasswordEncoding, KnownForms)
         {"1234567890", "\x31\x32\x33\x37\x35\x36\x3b\x38\x39\x39"},
         {"   ", "\x23\x21\x22"},
         {"\x7f\x7f", "\x7c\x29"},
-        {"\xff\x9a\x9c\x9e", "\xb1\x3a\xb5\xa4"},
+        {"\xff\x9a\x9c\x9e", "\x2d\xf8\xb6\x67"}, // no capitals in the Windows 3.1 set: scrambled as typed
         {"\x80\x85\x99\xa0\xa9", "\xaf\x2b\xb1\xa0\xad"},
         {"\x91\x92\x93\x94", "\x2d\x92\xbe\x28"},
         {"\xdf\xf7\xb5\xd7", "\xf5\xf7\xfc\xbb"},

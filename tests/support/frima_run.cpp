@@ -41,8 +41,10 @@ RunResult FrimaRun::run() const
     TempDir scratch;
     std::filesystem::path dir = windir.empty() ? scratch / "windows" : windir;
     std::filesystem::create_directories(dir);
-    std::vector<std::string> argv{executable.empty() ? std::string(FRIMA_EXE) : executable.string(), "--headless",
-                                  "--windir", dir.string()};
+    if (!prefix.empty()) std::filesystem::permissions(scratch.path(), std::filesystem::perms::all);
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {executable.empty() ? std::string(FRIMA_EXE) : executable.string(), "--headless",
+                             "--windir", dir.string()});
     if (trace) {
         argv.push_back("--trace");
         argv.push_back((scratch / "trace.txt").string());
@@ -68,7 +70,10 @@ RunResult FrimaRun::run() const
         args.push_back(nullptr);
         // A private runtime folder keeps parallel tests from seeing each other as another copy.
         setenv("XDG_RUNTIME_DIR", runtimeDir.empty() ? scratch.path().c_str() : runtimeDir.c_str(), 1);
-        execv(args[0], args.data());
+        if (prefix.empty())
+            execv(args[0], args.data());
+        else
+            execvp(args[0], args.data());
         _exit(127);
     }
     int status = 0;

@@ -27,6 +27,9 @@ struct FrimaRun {
     std::filesystem::path windir;       // defaults to a fresh directory of the run
     std::filesystem::path runtimeDir;   // XDG_RUNTIME_DIR; defaults to a fresh directory of the run
     bool trace = true;
+    // A command that runs frima (setpriv to another user, a debugger); the
+    // run's scratch files are then open to every user.
+    std::vector<std::string> prefix;
 
     RunResult run() const;
 };

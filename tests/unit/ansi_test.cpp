@@ -19,27 +19,26 @@ std::string bytes(std::initializer_list<int> list)
     return s;
 }
 
-// The expected upper-case form of every byte, written out from the code page.
+// The expected upper-case form of every byte in the Windows 3.1 set: ASCII
+// and Latin-1 letters; nothing in 0x80..0x9F, where that set has no letters.
 std::array<int, 256> expectedUpper()
 {
     std::array<int, 256> upper{};
     for (int c = 0; c < 256; ++c) upper[c] = c;
     for (int c = 'a'; c <= 'z'; ++c) upper[c] = c - 32;
     for (int c = 0xE0; c <= 0xFE; ++c) upper[c] = c == 0xF7 ? c : c - 32;
-    upper[0x9A] = 0x8A;
-    upper[0x9C] = 0x8C;
-    upper[0x9E] = 0x8E;
-    upper[0xFF] = 0x9F;
     return upper;
 }
 
-TEST(AnsiCase, NotesExampleUpperAndBack)
+TEST(AnsiCase, UpperAndBackLeaveTheLettersLaterSetsAddedAlone)
 {
-    char text[] = "\x61\xE0\xE9\xFF\x9A";
+    // a, a grave, e acute, then y diaeresis, s caron, oe, z caron and their
+    // later capitals, which stay as they are.
+    char text[] = "\x61\xE0\xE9\xFF\x9A\x9C\x9E\x9F\x8A\x8C\x8E";
     EXPECT_EQ(AnsiUpper(text), text);
-    EXPECT_EQ(std::string(text), bytes({0x41, 0xC0, 0xC9, 0x9F, 0x8A}));
+    EXPECT_EQ(std::string(text), bytes({0x41, 0xC0, 0xC9, 0xFF, 0x9A, 0x9C, 0x9E, 0x9F, 0x8A, 0x8C, 0x8E}));
     EXPECT_EQ(AnsiLower(text), text);
-    EXPECT_EQ(std::string(text), bytes({0x61, 0xE0, 0xE9, 0xFF, 0x9A}));
+    EXPECT_EQ(std::string(text), bytes({0x61, 0xE0, 0xE9, 0xFF, 0x9A, 0x9C, 0x9E, 0x9F, 0x8A, 0x8C, 0x8E}));
 }
 
 TEST(AnsiCase, EveryByteMapsAsTheCodePage)
@@ -69,9 +68,9 @@ TEST(AnsiCase, EveryByteMapsAsTheCodePage)
 
 TEST(AnsiCase, CaselessCharactersStay)
 {
-    // Sharp s and micro have no upper case in the 8-bit set; the division and
-    // multiplication signs sit among the letters but are not letters.
-    for (int c : {0xDF, 0xB5, 0xF7, 0xD7, 0x83, int('@'), int('['), int('`'), int('{'), int('0')}) {
+    // Sharp s, micro and y diaeresis have no upper case in the set; the
+    // division and multiplication signs sit among the letters but are not letters.
+    for (int c : {0xDF, 0xB5, 0xFF, 0xF7, 0xD7, 0x83, int('@'), int('['), int('`'), int('{'), int('0')}) {
         SCOPED_TRACE(c);
         EXPECT_EQ(static_cast<unsigned char>(platform::ansiUpper(char(c))), c);
         EXPECT_EQ(static_cast<unsigned char>(platform::ansiLower(char(c))), c);
@@ -85,7 +84,7 @@ TEST(AnsiCase, SingleCharacterInLowWord)
         int upper;
         int lower;
     };
-    const Case cases[] = {{'a', 'A', 'a'}, {'Z', 'Z', 'z'}, {0xE9, 0xC9, 0xE9}, {0x9F, 0x9F, 0xFF}, {'5', '5', '5'},
+    const Case cases[] = {{'a', 'A', 'a'}, {'Z', 'Z', 'z'}, {0xE9, 0xC9, 0xE9}, {0x9F, 0x9F, 0x9F}, {0xFF, 0xFF, 0xFF}, {'5', '5', '5'},
                           {0, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
@@ -112,9 +111,9 @@ TEST(AnsiCase, UpperBuffConvertsExactlyTheCount)
 
 TEST(AnsiCharClass, IsCharAlpha)
 {
-    const int letters[] = {'a', 'z', 'A', 'Z', 0xC0, 0xD6, 0xD8, 0xDE, 0xDF, 0xE0, 0xF6, 0xF8, 0xFF,
-                           0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xB5, 0x83, 0xAA, 0xBA};
-    const int others[] = {0, '0', '9', ' ', '@', '[', '`', '{', '_', 0xD7, 0xF7, 0x80, 0xA0, 0xBF, 0x8B, 0x9B};
+    const int letters[] = {'a', 'z', 'A', 'Z', 0xC0, 0xD6, 0xD8, 0xDE, 0xDF, 0xE0, 0xF6, 0xF8, 0xFF, 0xB5, 0xAA, 0xBA};
+    const int others[] = {0,    '0',  '9',  ' ',  '@',  '[',  '`',  '{',  '_',  0xD7, 0xF7, 0x80, 0xA0,
+                          0xBF, 0x8B, 0x9B, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0x83, 0x91, 0x92};
     for (int c : letters) EXPECT_TRUE(IsCharAlpha(char(c))) << c;
     for (int c : others) EXPECT_FALSE(IsCharAlpha(char(c))) << c;
 }
@@ -131,7 +130,7 @@ TEST(AnsiCompare, LstrcmpiOrdering)
         {"abc", "ABC", 0},
         {"Hello", "hELLO", 0},
         {"\xE9", "\xC9", 0},           // e acute in both cases
-        {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", 0},
+        {"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", 1}, // not letters of the set: compared as bytes
         {"[", "a", -1},                // lower-case forms: '[' < 'a'
         {"_", "A", -1},
         {"a", "[", 1},
@@ -154,6 +153,18 @@ TEST(AnsiCompare, LstrcmpiOrdering)
         EXPECT_EQ(sign(lstrcmpi(c.a, c.b)), c.expected);
         EXPECT_EQ(sign(lstrcmpi(c.b, c.a)), -c.expected);
     }
+}
+
+TEST(AnsiCompare, EqualWithoutCaseFollowsTheCodePage)
+{
+    using platform::ansiEqualNoCase;
+    EXPECT_TRUE(ansiEqualNoCase("ScreenSaver", "SCREENSAVER"));
+    EXPECT_TRUE(ansiEqualNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
+    EXPECT_FALSE(ansiEqualNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF")); // no letters in 0x80..0x9F
+    EXPECT_FALSE(ansiEqualNoCase("\xD7", "\xF7")); // multiplication and division signs
+    EXPECT_FALSE(ansiEqualNoCase("\xDF", "\xFF"));
+    EXPECT_FALSE(ansiEqualNoCase("[", "{"));
+    EXPECT_FALSE(ansiEqualNoCase("ab", "abc"));
 }
 
 TEST(AnsiCompare, LstrcmpIsCaseSensitive)

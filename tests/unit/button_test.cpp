@@ -196,22 +196,24 @@ TEST_F(ButtonTest, DisabledTextIsGreyAndFocusDrawsADottedFrame)
     EXPECT_EQ(count(0x3F3F3F), 0);
 }
 
-TEST_F(ButtonTest, CheckBoxesShowAnyNonzeroStateAsAnX)
+TEST_F(ButtonTest, CheckBoxesTakeAnyNonzeroStateAsTheirHighest)
 {
     struct Case {
         DWORD style;
         WPARAM state;
+        LRESULT reported;
         uint32_t centre; // the middle of the box
     };
     const Case cases[] = {
-        {BS_CHECKBOX, 0, white}, {BS_CHECKBOX, 1, black},   {BS_CHECKBOX, 2, black},    {BS_CHECKBOX, 256, black},
-        {BS_3STATE, 1, black},   {BS_3STATE, 2, face},      {BS_AUTOCHECKBOX, 3, black}, {BS_RADIOBUTTON, 1, black},
-        {BS_RADIOBUTTON, 0, white},
+        {BS_CHECKBOX, 0, 0, white},     {BS_CHECKBOX, 1, 1, black},     {BS_CHECKBOX, 2, 1, black},
+        {BS_CHECKBOX, 256, 1, black},   {BS_3STATE, 1, 1, black},       {BS_3STATE, 2, 2, face},
+        {BS_AUTO3STATE, 256, 2, face},  {BS_AUTOCHECKBOX, 3, 1, black}, {BS_RADIOBUTTON, 1, 1, black},
+        {BS_RADIOBUTTON, 0, 0, white},  {BS_AUTORADIOBUTTON, 2, 1, black},
     };
     for (const Case &c : cases) {
         HWND b = make(c.style, "On", 40, 16);
         SendMessage(b, BM_SETCHECK, c.state, 0);
-        EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), LRESULT(c.state)) << c.style << " " << c.state;
+        EXPECT_EQ(SendMessage(b, BM_GETCHECK, 0, 0), c.reported) << c.style << " " << c.state;
         EXPECT_EQ(pixel(b, 6, 7), c.centre) << c.style << " " << c.state; // box rows 1..13 of 16
         DestroyWindow(b);
     }

@@ -2,8 +2,12 @@
 // count and by width, masked fields, notifications and the caret.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "control_test_support.h"
 #include "user/controls/secure_text.h"
@@ -231,6 +235,30 @@ TEST_F(EditTest, ClickingPlacesTheCaretAndDraggingSelects)
     bench.mouseMove(c.right - 3, c.top + 5);
     bench.mouseUp(c.right - 3, c.top + 5);
     EXPECT_EQ(selection(e), (std::pair<int, int>{0, 5}));
+}
+
+// Kilobytes of the process's memory locked out of swap.
+long lockedKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmLck:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+TEST(SecureText, LivesInLockedPages)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_MEMLOCK, &limit);
+    if (geteuid() != 0 && limit.rlim_cur < 64 * 1024) GTEST_SKIP() << "the limits allow no locked memory";
+    const long before = lockedKilobytes();
+    if (before < 0) GTEST_SKIP() << "no VmLck in /proc/self/status";
+    {
+        controls::SecureText t;
+        t.assign("a password");
+        EXPECT_GT(lockedKilobytes(), before);
+    }
+    EXPECT_EQ(lockedKilobytes(), before); // given back, wiped, when the text goes
 }
 
 TEST(SecureText, KeepsItsTextThroughEdits)

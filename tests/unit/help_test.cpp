@@ -569,7 +569,7 @@ TEST_F(WinHelpTest, OpensTheTopicFromTheWindowsDirectory)
     // The button row above the page.
     for (int id : {helpContentsButton, helpSearchButton, helpBackButton, helpHistoryButton}) {
         HWND b = GetDlgItem(h, id);
-        if (!b) GTEST_SKIP() << "no BUTTON class in this build";
+        ASSERT_TRUE(b) << id;
         EXPECT_LE(rectOf(b).bottom, p.top);
         EXPECT_EQ(IsWindowEnabled(b) != 0, id == helpContentsButton) << id;
     }
@@ -811,7 +811,7 @@ TEST_F(WinHelpTest, LongTopicsScroll)
 
     // The scroll bar at the right edge of the page follows and moves the page.
     HWND bar = GetDlgItem(page, helpScrollBar);
-    if (!bar) GTEST_SKIP() << "no SCROLLBAR class in this build";
+    ASSERT_TRUE(bar);
     ASSERT_TRUE(IsWindowVisible(bar));
     const RECT b = rectOf(bar);
     EXPECT_GE(b.right, p.right);

@@ -167,14 +167,21 @@ TEST(OptionsParse, AcceptedCommandLines)
     }
 }
 
-TEST(OptionsParse, HelpBeforeTheSaverWords)
+TEST(OptionsParse, HelpAndVersionBeforeTheSaverWords)
 {
-    const std::vector<std::vector<std::string>> cases = {
+    const std::vector<std::vector<std::string>> help = {
         {"--help"}, {"-h"}, {"--headless", "-h", "/s"}, {"--help", "--bogus"}};
-    for (const auto &args : cases) {
+    for (const auto &args : help) {
         SCOPED_TRACE(args.front());
         EXPECT_TRUE(std::holds_alternative<ShowHelp>(parse(args)));
     }
+    const std::vector<std::vector<std::string>> version = {{"--version"}, {"--headless", "--version", "/c"}};
+    for (const auto &args : version) {
+        SCOPED_TRACE(args.back());
+        EXPECT_TRUE(std::holds_alternative<platform::ShowVersion>(parse(args)));
+    }
+    // After the saver's command line has started it is one of its words.
+    EXPECT_EQ(std::get<platform::Options>(parse({"/c", "--version"})).commandLine, "/c --version");
 }
 
 struct Rejected {
@@ -246,7 +253,8 @@ TEST(OptionsUsage, DocumentsEveryOptionAndExitStatus)
     for (const char *option : {"--headless", "--screen WxH", "--clock MS", "--for MS", "--input FILE",
                                "--snapshot FILE.png", "--windir DIR", "--trace FILE", "--fail NAME[@N]",
                                "--scale N", "-root", "-window-id ID", "-max-snow N", "-display NAME",
-                               "-fps, -no-fps, -install, -noinstall, -mono, -visual V", "-h, --help"}) {
+                               "-fps, -no-fps, -install, -noinstall, -mono, -visual V", "-h, --help",
+                               "--version"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(text.find("\n  " + std::string(option) + " "), std::string::npos);
     }

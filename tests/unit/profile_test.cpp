@@ -89,18 +89,6 @@ protected:
 
 // ---------------------------------------------------------------- pure layer
 
-TEST(IniTextTest, CaseFoldingFollowsTheAnsiSet)
-{
-    using platform::ini::equalNoCase;
-    EXPECT_TRUE(equalNoCase("ScreenSaver", "SCREENSAVER"));
-    EXPECT_TRUE(equalNoCase("\xC0\xC9\xDE", "\xE0\xE9\xFE"));
-    EXPECT_TRUE(equalNoCase("\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF"));
-    EXPECT_FALSE(equalNoCase("\xD7", "\xF7")); // multiplication and division signs
-    EXPECT_FALSE(equalNoCase("\xDF", "\xFF"));
-    EXPECT_FALSE(equalNoCase("[", "{"));
-    EXPECT_FALSE(equalNoCase("ab", "abc"));
-}
-
 TEST(IniTextTest, ParseIntTable)
 {
     using platform::ini::parseInt;
@@ -596,6 +584,12 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
              ::chmod(ini.c_str(), 0);
          },
          "Permission denied"},
+        {"a folder that cannot be searched",
+         [&] {
+             writeBytes(ini, "[S]\r\nk=0\r\n");
+             ::chmod(dir.c_str(), 0);
+         },
+         "Permission denied"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,6 +604,7 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
         EXPECT_STREQ(buffer, "");
         EXPECT_FALSE(fresh.writeString("S", "k", "2", "control.ini"));
         const std::string err = testing::internal::GetCapturedStderr();
+        ::chmod(dir.c_str(), 0700);
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_NE(err.find((dir / "control.ini").string()), std::string::npos) << err;
         EXPECT_NE(err.find(c.reason), std::string::npos) << err;
@@ -691,11 +686,13 @@ TEST_F(ProfileStoreTest, RewriteKeepsOwnerAndMode)
     const fs::path home = dir / "home";
     fs::create_directory(home);
     ASSERT_EQ(::chown(home.c_str(), user, group), 0);
-    ProfileStore homeStore{home};
+    ProfileStore homeStore{home / ".config" / "frima"}; // folders made on the way are the user's too
     ASSERT_TRUE(homeStore.writeString("S", "k", "1", "control.ini"));
-    ASSERT_EQ(::stat((home / "control.ini").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, user);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const fs::path &made : {home / ".config", home / ".config" / "frima", home / ".config" / "frima" / "control.ini"}) {
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_uid, user) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0600u | (S_ISDIR(st.st_mode) ? 0100u : 0u)) << made;
+    }
 
     // A user who may replace root's file (the directory is open to all) but
     // cannot give the new file to root leaves it as it was.

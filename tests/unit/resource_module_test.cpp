@@ -89,13 +89,18 @@ TEST(ResourceModule, NamesMatchByIdOrTextIgnoringCase)
         EXPECT_EQ(bool(module.find(c.type, ResourceName::fromProgram(c.name))), c.found) << c.name;
 }
 
-TEST(ResourceModule, TextNamesFoldLatinLetters)
+TEST(ResourceModule, TextNamesFoldAsTheAnsiSet)
 {
     ResBuilder res;
-    res.add(2, u"\u00C9T\u00C9", {1, 2, 3});
+    res.add(2, u"\u00C9T\u00C9", {1, 2, 3}).add(2, u"\u0160KI", {4}).add(2, u"\u0100X", {5});
     ResourceModule module(res.bytes());
     EXPECT_TRUE(module.find(ResourceType::Bitmap, ResourceName::fromProgram("\xE9t\xE9"))); // "été" in ANSI
     EXPECT_FALSE(module.find(ResourceType::Bitmap, ResourceName::fromProgram("ETE")));
+    EXPECT_FALSE(module.find(ResourceType::Bitmap, ResourceName::fromProgram("\x9Aki"))); // no letters in 0x80..0x9F
+    // A name outside the code page matches only itself, never its '?' form.
+    EXPECT_TRUE(module.find(ResourceType::Bitmap, ResourceName::fromText(u"\u0100X")));
+    EXPECT_FALSE(module.find(ResourceType::Bitmap, ResourceName::fromText(u"\u0101x")));
+    EXPECT_FALSE(module.find(ResourceType::Bitmap, ResourceName::fromProgram("?X")));
 }
 
 TEST(ResourceModule, DataIsExactAndEntriesAreAligned)

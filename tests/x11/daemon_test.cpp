@@ -194,7 +194,8 @@ TEST_P(DaemonTest, OneCopyPerScreenShowsSnowAndEndsWithTheBlanking)
     Daemon daemon(server, dir, line);
     ASSERT_TRUE(daemon.started()) << daemon.log();
 
-    ASSERT_EQ(daemon.command("-activate"), 0);
+    // The daemon takes commands once its window is up, a little after it says which process it is.
+    ASSERT_TRUE(eventually([&] { return daemon.command("-activate") == 0; }, 10s)) << daemon.log();
     ASSERT_TRUE(eventually([&] { return frimaStarts(daemon.log()).size() >= screens.size(); }, 10s))
         << daemon.log();
     // A copy that ended at once would be started again by now.

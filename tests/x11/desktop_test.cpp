@@ -30,10 +30,9 @@ TEST(DesktopWindows, ConfigurationDialogIsAWindowOfItsOwn)
             return dialog.has_value() || !frima->running();
         },
         5s);
-    if (!dialog)
-        GTEST_SKIP() << "no window within 5 s: the configuration dialog does not open yet (exit "
-                     << (frima->running() ? std::string("none, still running") : std::to_string(*frima->waitFor(0ms)))
-                     << ")";
+    ASSERT_TRUE(dialog) << "no window within 5 s: the configuration dialog did not open (exit "
+                        << (frima->running() ? std::string("none, still running") : std::to_string(*frima->waitFor(0ms)))
+                        << ")";
 
     const XWindowAttributes &a = dialog->attributes;
     EXPECT_GT(a.width, 100);

@@ -168,6 +168,12 @@ TEST_F(SaverGuardTest, UndoesWhatAnotherClientDoesToItsWindow)
         void (*attack)(Display *, Window saver, Window pocket);
     } cases[] = {
         {"unmapped", [](Display *d, Window w, Window) { XUnmapWindow(d, w); }},
+        {"handed to the window manager and unmapped", [](Display *d, Window w, Window) {
+             XSetWindowAttributes a{};
+             a.override_redirect = False;
+             XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
+             XUnmapWindow(d, w);
+         }},
         {"resized", [](Display *d, Window w, Window) { XResizeWindow(d, w, 10, 10); }},
         {"moved off the display", [](Display *d, Window w, Window) { XMoveWindow(d, w, 5000, 5000); }},
         {"given a border", [](Display *d, Window w, Window) { XSetWindowBorderWidth(d, w, 20); }},

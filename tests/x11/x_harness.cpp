@@ -127,17 +127,30 @@ XvfbServer::XvfbServer(int width, int height) : XvfbServer(std::vector<std::pair
 
 XvfbServer::XvfbServer(const std::vector<std::pair<int, int>> &screens)
 {
+    std::vector<std::string> argv{findProgram("Xvfb").string()};
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        argv.insert(argv.end(), {"-screen", std::to_string(i),
+                                 std::to_string(screens[i].first) + "x" + std::to_string(screens[i].second) + "x24"});
+    }
+    launch(argv, {});
+}
+
+XvfbServer::XvfbServer(const XvfbServer &host, const std::vector<std::pair<int, int>> &screens)
+{
+    // Xephyr's screens are windows on the host; +xinerama joins them into one.
+    std::vector<std::string> argv{findProgram("Xephyr").string(), "+xinerama"};
+    for (const auto &[w, h] : screens) argv.insert(argv.end(), {"-screen", std::to_string(w) + "x" + std::to_string(h)});
+    launch(argv, {"DISPLAY=" + host.name()});
+}
+
+void XvfbServer::launch(std::vector<std::string> argv, const std::vector<std::string> &environment)
+{
     int fds[2];
     if (pipe(fds) != 0) {
         failure_ = "pipe failed";
         return;
     }
-    std::vector<std::string> argv{findProgram("Xvfb").string(), "-displayfd", std::to_string(fds[1]), "-nolisten",
-                                  "tcp"};
-    for (std::size_t i = 0; i < screens.size(); ++i) {
-        argv.insert(argv.end(), {"-screen", std::to_string(i),
-                                 std::to_string(screens[i].first) + "x" + std::to_string(screens[i].second) + "x24"});
-    }
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"});
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -145,7 +158,7 @@ XvfbServer::XvfbServer(const std::vector<std::pair<int, int>> &screens)
         dup2(null, 1);
         dup2(null, 2);
         // The server picks a free display number itself and writes it to the pipe.
-        execute(argv, {});
+        execute(argv, environment);
     }
     close(fds[1]);
     std::string number;
@@ -157,7 +170,7 @@ XvfbServer::XvfbServer(const std::vector<std::pair<int, int>> &screens)
     }
     close(fds[0]);
     if (number.empty()) {
-        failure_ = "Xvfb did not start";
+        failure_ = argv[0] + " did not start";
         return;
     }
     name_ = ":" + number;

@@ -58,6 +58,9 @@ public:
     XvfbServer(int width, int height);
     // The same with one X screen of each size (width, height).
     explicit XvfbServer(const std::vector<std::pair<int, int>> &screens);
+    // A nested Xephyr server on host with one X screen of two monitors
+    // (Xinerama heads) of these sizes side by side.
+    XvfbServer(const XvfbServer &host, const std::vector<std::pair<int, int>> &monitors);
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
@@ -69,6 +72,8 @@ public:
     std::string failure() const { return failure_; }
 
 private:
+    void launch(std::vector<std::string> argv, const std::vector<std::string> &environment);
+
     pid_t pid_ = -1;
     std::string name_;
     std::string failure_;

@@ -37,8 +37,12 @@
     var p = pixelOf(e);
     send(Kind.ButtonDown, p[0], p[1], buttonOf[e.button]);
   });
-  canvas.addEventListener('mouseup', function (e) {
-    if (e.button > 2) return;
+  // A button pressed on the canvas is released wherever the pointer is then.
+  var pressed = [false, false, false];
+  canvas.addEventListener('mousedown', function (e) { if (e.button <= 2) pressed[e.button] = true; });
+  window.addEventListener('mouseup', function (e) {
+    if (e.button > 2 || !pressed[e.button]) return;
+    pressed[e.button] = false;
     var p = pixelOf(e);
     send(Kind.ButtonUp, p[0], p[1], buttonOf[e.button]);
   });

@@ -19,8 +19,8 @@ constexpr long motifDecorationsFlag = 1L << 1;
 
 } // namespace
 
-DesktopWindows::DesktopWindows(Connection &connection, const Cursors &cursors, int scale)
-    : connection_(connection), cursors_(cursors), scale_(scale)
+DesktopWindows::DesktopWindows(Connection &connection, const Cursors &cursors, int scale, Point origin)
+    : connection_(connection), cursors_(cursors), scale_(scale), origin_(origin)
 {
 }
 
@@ -62,7 +62,8 @@ DesktopWindows::Entry &DesktopWindows::create(const TopLevelWindow &t)
     e.surface.area = t.rect;
     e.surface.input = true;
     e.surface.window = XCreateWindow(
-        d, connection_.root(), t.rect.left * scale_, t.rect.top * scale_, unsigned(std::max(1, t.rect.width() * scale_)),
+        d, connection_.root(), origin_.x + t.rect.left * scale_, origin_.y + t.rect.top * scale_,
+        unsigned(std::max(1, t.rect.width() * scale_)),
         unsigned(std::max(1, t.rect.height() * scale_)), 0, CopyFromParent, InputOutput, CopyFromParent,
         CWBackPixmap | CWBitGravity | CWEventMask | CWCursor, &a);
 
@@ -109,8 +110,8 @@ void DesktopWindows::place(Entry &e, const Rect &r)
     // Asked for by the program, placed exactly there, and of a fixed size.
     XSizeHints size{};
     size.flags = USPosition | PPosition | USSize | PSize | PMinSize | PMaxSize;
-    size.x = r.left * scale_;
-    size.y = r.top * scale_;
+    size.x = origin_.x + r.left * scale_;
+    size.y = origin_.y + r.top * scale_;
     size.width = size.min_width = size.max_width = w;
     size.height = size.min_height = size.max_height = h;
     XSetWMNormalHints(d, e.surface.window, &size);

@@ -16,7 +16,8 @@ namespace platform::x11 {
 
 class DesktopWindows {
 public:
-    DesktopWindows(Connection &, const Cursors &, int scale);
+    // origin: where the program's screen starts on the X screen (the primary monitor's corner).
+    DesktopWindows(Connection &, const Cursors &, int scale, Point origin = {});
     ~DesktopWindows();
     DesktopWindows(const DesktopWindows &) = delete;
     DesktopWindows &operator=(const DesktopWindows &) = delete;
@@ -54,6 +55,7 @@ private:
     Connection &connection_;
     const Cursors &cursors_;
     int scale_;
+    Point origin_;
     bool cursorVisible_ = false;
     std::vector<Entry> entries_; // top first
     uint16_t active_ = 0;

@@ -12,9 +12,9 @@ constexpr long inputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | B
                              PointerMotionMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
 } // namespace
 
-FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, int width, int height,
+FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, const Rect &displayArea,
                                    const Rect &screenArea)
-    : connection_(connection), cursors_(cursors), width_(width), height_(height), area_(screenArea)
+    : connection_(connection), cursors_(cursors), displayArea_(displayArea), area_(screenArea)
 {
     create();
 }
@@ -33,7 +33,8 @@ void FullScreenWindow::create()
     a.background_pixel = BlackPixel(d, connection_.screen()); // also the strips a scale leaves over
     a.cursor = cursors_.shape(cursorVisible_);
     a.event_mask = inputEvents | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
-    window_ = XCreateWindow(d, connection_.root(), 0, 0, unsigned(width_), unsigned(height_), 0, CopyFromParent,
+    window_ = XCreateWindow(d, connection_.root(), displayArea_.left, displayArea_.top, unsigned(displayArea_.width()),
+                            unsigned(displayArea_.height()), 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
                             &a);
     XStoreName(d, window_, "frima");
@@ -68,6 +69,10 @@ void FullScreenWindow::setCursorVisible(bool visible)
 void FullScreenWindow::restore(uint32_t now)
 {
     Display *d = connection_.display();
+    // Another client may have handed the window to the window manager for its next mapping.
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    XChangeWindowAttributes(d, window_, CWOverrideRedirect, &a);
     XMapRaised(d, window_);
     raises_.raised(now);
     // Without a window manager in between the window is viewable at once.
@@ -114,16 +119,19 @@ bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
         return true;
     case ReparentNotify:
         if (e.xreparent.parent != connection_.root()) {
-            XReparentWindow(connection_.display(), window_, connection_.root(), 0, 0);
+            XReparentWindow(connection_.display(), window_, connection_.root(), displayArea_.left, displayArea_.top);
             if (shown_) restore(now);
         }
         return true;
     case ConfigureNotify: {
         const XConfigureEvent &c = e.xconfigure;
-        if (c.x != 0 || c.y != 0 || c.width != width_ || c.height != height_ || c.border_width != 0) {
+        if (c.x != displayArea_.left || c.y != displayArea_.top || c.width != displayArea_.width() ||
+            c.height != displayArea_.height() || c.border_width != 0) {
             XWindowChanges back{};
-            back.width = width_;
-            back.height = height_;
+            back.x = displayArea_.left;
+            back.y = displayArea_.top;
+            back.width = displayArea_.width();
+            back.height = displayArea_.height();
             XConfigureWindow(connection_.display(), window_, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &back);
         }
         return true;

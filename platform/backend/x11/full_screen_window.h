@@ -17,7 +17,8 @@ namespace platform::x11 {
 
 class FullScreenWindow {
 public:
-    FullScreenWindow(Connection &, const Cursors &, int width, int height, const Rect &screenArea);
+    // displayArea: the primary monitor, in display pixels.
+    FullScreenWindow(Connection &, const Cursors &, const Rect &displayArea, const Rect &screenArea);
     ~FullScreenWindow();
     FullScreenWindow(const FullScreenWindow &) = delete;
     FullScreenWindow &operator=(const FullScreenWindow &) = delete;
@@ -51,7 +52,7 @@ private:
     Connection &connection_;
     const Cursors &cursors_;
     ::Window window_ = 0;
-    int width_, height_;
+    Rect displayArea_; // the primary monitor, in display pixels
     Rect area_;
     bool shown_ = false;
     bool viewable_ = false;

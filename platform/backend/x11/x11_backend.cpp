@@ -92,16 +92,23 @@ void X11Backend::setUpDesktop(const Options &options)
 {
     Connection &c = *connection_;
     Display *d = c.display();
-    displayWidth_ = DisplayWidth(d, c.screen());
-    displayHeight_ = DisplayHeight(d, c.screen());
+    // The program's screen is the primary monitor; the others get fields of their own.
+    monitors_ = listMonitors(d);
+    const Rect &primary = monitors_.front().area;
+    origin_ = Point{primary.left, primary.top};
+    displayWidth_ = primary.width();
+    displayHeight_ = primary.height();
     scale_ = chooseScale(options.scale, displayWidth_, displayHeight_);
+    if (!options.windowsDirectory.empty()) copyOptions_.insert(copyOptions_.end(), {"--windir", options.windowsDirectory});
+    if (options.scale) copyOptions_.insert(copyOptions_.end(), {"--scale", std::to_string(options.scale)});
+    if (options.maxSnow) copyOptions_.insert(copyOptions_.end(), {"--max-snow", std::to_string(*options.maxSnow)});
     width_ = displayWidth_ / scale_;
     height_ = displayHeight_ / scale_;
     cursors_ = std::make_unique<Cursors>(c);
     if (trueColour(DefaultVisual(d, c.screen())))
         uploader_ = std::make_unique<Uploader>(c, DefaultVisual(d, c.screen()), DefaultDepth(d, c.screen()),
                                                width_ * scale_, scale_, stats_, sharedMemoryWanted());
-    desktop_ = std::make_unique<DesktopWindows>(c, *cursors_, scale_);
+    desktop_ = std::make_unique<DesktopWindows>(c, *cursors_, scale_, origin_);
 }
 
 bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std::string &error)
@@ -220,11 +227,18 @@ void X11Backend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
     if (saver) {
         desktop_->update({});
         if (!fullScreen_)
-            fullScreen_ = std::make_unique<FullScreenWindow>(*connection_, *cursors_, displayWidth_, displayHeight_,
-                                                             Rect{0, 0, width_, height_});
+            fullScreen_ = std::make_unique<FullScreenWindow>(
+                *connection_, *cursors_, Rect::ofSize(origin_.x, origin_.y, displayWidth_, displayHeight_),
+                Rect{0, 0, width_, height_});
         fullScreen_->setCursorVisible(cursorVisible_);
         fullScreen_->show(now());
+        if (!serverSaver_) serverSaver_ = std::make_unique<ServerSaverSuspension>(*connection_);
+        if (!fields_ && monitors_.size() > 1)
+            fields_ = std::make_unique<MonitorFields>(
+                *connection_, *cursors_, std::vector<Monitor>(monitors_.begin() + 1, monitors_.end()), copyOptions_);
     } else {
+        fields_.reset();
+        serverSaver_.reset();
         if (fullScreen_) fullScreen_->hide();
         desktop_->update(topFirst);
     }
@@ -241,7 +255,8 @@ void X11Backend::cursorMoved(Point p)
 {
     if (host_) return;
     // The middle of the display pixels that show the screen pixel.
-    Warp w{NextRequest(connection_->display()), p.x * scale_ + scale_ / 2, p.y * scale_ + scale_ / 2};
+    Warp w{NextRequest(connection_->display()), origin_.x + p.x * scale_ + scale_ / 2,
+           origin_.y + p.y * scale_ + scale_ / 2};
     XWarpPointer(connection_->display(), None, connection_->root(), 0, 0, 0, 0, w.x, w.y);
     warps_.push_back(w);
 }
@@ -318,7 +333,10 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     switch (e.type) {
     case MotionNotify:
         if (swallowWarp(e.xmotion)) return;
-        to.push_back(InputEvent{InputEvent::Kind::MouseMove, at(e.xmotion.x, e.xmotion.y)});
+        to.push_back(InputEvent{InputEvent::Kind::MouseMove,
+                                 onFullScreen ? saverPointer(e.xmotion.root, e.xmotion.x_root, e.xmotion.y_root,
+                                                             at(e.xmotion.x, e.xmotion.y))
+                                              : at(e.xmotion.x, e.xmotion.y)});
         return;
     case ButtonPress:
     case ButtonRelease: {
@@ -326,8 +344,9 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         static constexpr int ours[] = {-1, 0, 2, 1};
         unsigned b = e.xbutton.button;
         if (b < 1 || b > 3) return;
+        const Point p = at(e.xbutton.x, e.xbutton.y);
         InputEvent in{e.type == ButtonPress ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp,
-                      at(e.xbutton.x, e.xbutton.y)};
+                      onFullScreen ? saverPointer(e.xbutton.root, e.xbutton.x_root, e.xbutton.y_root, p) : p};
         in.button = ours[b];
         to.push_back(in);
         return;
@@ -343,6 +362,16 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     default:
         return;
     }
+}
+
+Point X11Backend::saverPointer(::Window root, int xRoot, int yRoot, Point onPrimary) const
+{
+    Display *d = connection_->display();
+    int screen = -1;
+    for (int s = 0; s < ScreenCount(d); ++s)
+        if (RootWindow(d, s) == root) screen = s;
+    if (auto p = pointOnAnotherMonitor(monitors_, screen, Point{xRoot, yRoot}, width_, height_)) return *p;
+    return onPrimary;
 }
 
 void X11Backend::reportFocus(std::vector<InputEvent> &out)
@@ -429,6 +458,8 @@ void X11Backend::finish(int)
     if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) stats_.print(stderr);
     // Windows go before the connection; the server would drop them with it
     // anyway, but the grabs end at once this way.
+    fields_.reset();
+    serverSaver_.reset();
     fullScreen_.reset();
     desktop_.reset();
     uploader_.reset();

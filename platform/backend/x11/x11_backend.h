@@ -18,6 +18,9 @@
 #include "full_screen_window.h"
 #include "host_window.h"
 #include "keyboard.h"
+#include "monitor_fields.h"
+#include "monitors.h"
+#include "server_saver.h"
 #include "stats.h"
 #include "stop_signals.h"
 #include "surface.h"
@@ -64,6 +67,10 @@ private:
     void handle(XEvent &, std::vector<InputEvent> &out);
     void exposed(const Surface &, const XExposeEvent &);
     bool swallowWarp(const XMotionEvent &);
+    // Where the program sees the pointer of a saver-mode event: on another
+    // monitor, that monitor's position scaled onto the screen, so that a
+    // movement there is a movement.
+    Point saverPointer(::Window root, int xRoot, int yRoot, Point onPrimary) const;
     void reportFocus(std::vector<InputEvent> &out);
     void releaseHeldInput(std::vector<InputEvent> &out);
 
@@ -73,12 +80,18 @@ private:
     std::unique_ptr<Uploader> uploader_;
     std::unique_ptr<FullScreenWindow> fullScreen_;
     std::unique_ptr<DesktopWindows> desktop_;
+    // Saver mode beyond the primary monitor, and the server's own saver held off.
+    std::vector<Monitor> monitors_; // primary first
+    std::vector<std::string> copyOptions_;
+    std::unique_ptr<MonitorFields> fields_;
+    std::unique_ptr<ServerSaverSuspension> serverSaver_;
     std::optional<Surface> host_; // host mode
     BackendHost *platform_ = nullptr;
     KeyTranslator keys_;
     Stats stats_;
 
-    int displayWidth_ = 0, displayHeight_ = 0; // of the display, or of the host's window
+    int displayWidth_ = 0, displayHeight_ = 0; // of the primary monitor, or of the host's window
+    Point origin_;                             // of the primary monitor on its screen
     int width_ = 0, height_ = 0;               // the screen
     int scale_ = 1;
     bool stopped_ = false;

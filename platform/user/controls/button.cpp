@@ -32,7 +32,7 @@ public:
     LRESULT handle(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    DWORD type(HWND h) const { return styleOf(h) & 0x0F; }
+    DWORD type(HWND h) const { return styleOf(h) & BS_TYPEMASK; }
     bool isPush(HWND h) const { return type(h) == BS_PUSHBUTTON || type(h) == BS_DEFPUSHBUTTON; }
     bool isCheck(HWND h) const
     {
@@ -291,17 +291,21 @@ LRESULT Button::handle(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
         redraw(h);
         return TRUE;
     case BM_GETCHECK: return isPush(h) || isGroup(h) ? 0 : LRESULT(check);
-    case BM_SETCHECK:
-        if (isPush(h) || isGroup(h) || check == wParam) return 0;
-        check = wParam;
+    case BM_SETCHECK: {
+        // A state beyond what the box can show is its highest: checked, or grey for three states.
+        if (isPush(h) || isGroup(h)) return 0;
+        const WPARAM highest = type(h) == BS_3STATE || type(h) == BS_AUTO3STATE ? BST_INDETERMINATE : 1;
+        if (std::min(wParam, highest) == check) return 0;
+        check = std::min(wParam, highest);
         redraw(h);
         return 0;
+    }
     case BM_GETSTATE:
         return (check == 0 ? 0 : check == BST_INDETERMINATE ? 2 : 1) | (pushed ? pushedState : 0) |
                (focused ? focusState : 0);
     case BM_SETSTATE: setPushed(h, wParam != 0); return 0;
     case BM_SETSTYLE:
-        if (Window *w = windows().get(h)) w->style = (w->style & ~DWORD(0x0F)) | (wParam & 0x0F);
+        if (Window *w = windows().get(h)) w->style = (w->style & ~DWORD(BS_TYPEMASK)) | (wParam & BS_TYPEMASK);
         if (LOWORD(lParam)) redraw(h);
         return 0;
     default: return DefWindowProc(h, message, wParam, lParam);

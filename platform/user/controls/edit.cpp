@@ -204,7 +204,6 @@ void Edit::typed(HWND h, char c)
     if (styleOf(h) & ES_UPPERCASE) c = ansiUpper(c);
     if (styleOf(h) & ES_LOWERCASE) c = ansiLower(c);
     replaceSelection(h, std::string_view(&c, 1));
-    c = 0;
 }
 
 void Edit::keyDown(HWND h, WPARAM key)

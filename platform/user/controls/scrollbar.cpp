@@ -3,6 +3,7 @@
 #include "scrollbar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "controls_internal.h"
 #include "user/frame_metrics.h"
@@ -53,18 +54,28 @@ ScrollBar::Layout ScrollBar::layoutOf(HWND h) const
     l.trackEnd = l.length - l.arrow + 1;
     l.span = l.trackEnd - l.trackStart - l.arrow;
     if (maximum > minimum && l.span >= 0) {
-        l.thumb = dragging ? dragPixel
-                           : l.trackStart + int((long(position - minimum) * l.span) / (maximum - minimum));
+        l.thumb = dragging ? dragPixel : pixelOfPosition(l, position);
     }
     return l;
+}
+
+int ScrollBar::pixelOfPosition(const Layout &l, int p) const
+{
+    return l.trackStart + int((long(p - minimum) * l.span) / (maximum - minimum));
 }
 
 int ScrollBar::positionAtPixel(HWND h, int edge) const
 {
     Layout l = layoutOf(h);
-    if (l.span <= 0) return minimum;
-    long offset = std::clamp(edge - l.trackStart, 0, l.span);
-    return minimum + int((offset * (maximum - minimum) + l.span / 2) / l.span);
+    if (l.span <= 0 || maximum <= minimum) return minimum;
+    // The position whose thumb, placed as paint places it, lies nearest the
+    // edge; the estimate is off by at most one either way.
+    const long offset = std::clamp(edge - l.trackStart, 0, l.span);
+    const int estimate = minimum + int((offset * (maximum - minimum) + l.span / 2) / l.span);
+    int best = estimate;
+    for (int p = std::max(minimum, estimate - 1); p <= std::min(maximum, estimate + 1); ++p)
+        if (std::abs(pixelOfPosition(l, p) - edge) < std::abs(pixelOfPosition(l, best) - edge)) best = p;
+    return best;
 }
 
 void ScrollBar::paint(HWND h, HDC dc)
@@ -164,7 +175,8 @@ void ScrollBar::press(HWND h, Point p)
         const Layout l = layoutOf(h);
         dragging = true;
         dragOffset = along(h, p) - l.thumb;
-        dragPixel = l.thumb;
+        dragPixel = dragStartPixel = l.thumb;
+        dragPosition = startPosition = position;
         break;
     }
     default:
@@ -191,14 +203,17 @@ void ScrollBar::repeat(HWND h)
     }
 }
 
+// Tracking starts from the position the thumb showed when it was taken, and
+// changes only when the thumb's pixel does: reading a position back from a
+// pixel can differ from the position that put the thumb there.
 void ScrollBar::drag(HWND h, Point p)
 {
     const Layout l = layoutOf(h);
-    const int before = positionAtPixel(h, dragPixel);
+    const int before = dragPosition;
     dragPixel = std::clamp(along(h, p) - dragOffset, l.trackStart, l.trackStart + std::max(l.span, 0));
-    const int now = positionAtPixel(h, dragPixel);
+    dragPosition = dragPixel == dragStartPixel ? startPosition : positionAtPixel(h, dragPixel);
     redraw(h);
-    if (now != before) send(h, SB_THUMBTRACK, now);
+    if (dragPosition != before) send(h, SB_THUMBTRACK, dragPosition);
 }
 
 void ScrollBar::finish(HWND h)
@@ -207,7 +222,7 @@ void ScrollBar::finish(HWND h)
     KillTimer(h, repeatTimer);
     if (GetCapture() == h) ReleaseCapture();
     const bool wasDragging = dragging;
-    const int dropped = positionAtPixel(h, dragPixel);
+    const int dropped = dragPosition;
     held = Part::None;
     dragging = false;
     if (wasDragging) send(h, SB_THUMBPOSITION, dropped);

@@ -17,6 +17,8 @@ public:
     bool dragging = false;
     int dragOffset = 0; // pointer position within the thumb
     int dragPixel = 0;  // the thumb's leading edge
+    int dragStartPixel = 0, startPosition = 0; // where the thumb and the position were when taken
+    int dragPosition = 0; // the position the drag reports
     // What the held mouse button repeats: an arrow or a side of the track.
     enum class Part { None, LineBack, LineForward, PageBack, PageForward, Thumb };
     Part held = Part::None;
@@ -42,6 +44,7 @@ private:
     void drag(HWND, Point);
     void finish(HWND);
     int positionAtPixel(HWND, int leadingEdge) const;
+    int pixelOfPosition(const Layout &, int position) const;
 };
 
 ScrollBar *scrollBarOf(HWND);

@@ -1,7 +1,10 @@
 // The STATIC class: text, filled rectangles, frames and icons.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "control_common.h"
+#include "controls.h"
 #include "controls_internal.h"
 
 namespace platform::controls {
@@ -17,6 +20,7 @@ public:
 private:
 public:
     void paint(HWND, HDC); // called by the class's window procedure
+    RECT textExtent(HWND);
 
 private:
     void setIcon(HWND, HICON);
@@ -44,6 +48,24 @@ UINT textFormat(DWORD style)
 bool isText(DWORD kind)
 {
     return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
+}
+
+// The box a static's text is laid out and drawn in: its client area, less
+// what reaches past its parent's right edge, where no word of it would show.
+RECT textBox(HWND h)
+{
+    RECT box;
+    GetClientRect(h, &box);
+    HWND parent = GetParent(h);
+    if (parent && (styleOf(h) & WS_CHILD)) {
+        RECT shown;
+        GetClientRect(parent, &shown);
+        POINT origin{0, 0};
+        ClientToScreen(h, &origin);
+        ScreenToClient(parent, &origin);
+        box.right = std::max<LONG>(box.left, std::min<LONG>(box.right, shown.right - origin.x));
+    }
+    return box;
 }
 
 // The colour of the rectangle and frame kinds: black, the desktop's, white.
@@ -90,7 +112,29 @@ void Static::paint(HWND h, HDC dc)
     FontSelection f(dc, font);
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    DrawText(dc, w->text.c_str(), -1, &client, textFormat(w->style));
+    RECT box = textBox(h);
+    DrawText(dc, w->text.c_str(), -1, &box, textFormat(w->style));
+}
+
+RECT Static::textExtent(HWND h)
+{
+    RECT extent{};
+    Window *w = windows().get(h);
+    if (!w || !isText(kindOf(h))) return extent;
+    const RECT box = textBox(h);
+    extent = box;
+    HDC dc = GetDC(h);
+    {
+        FontSelection f(dc, font);
+        DrawText(dc, w->text.c_str(), -1, &extent, textFormat(w->style) | DT_CALCRECT);
+    }
+    ReleaseDC(h, dc);
+    // Centred and right-aligned lines sit in the box as paint puts them.
+    const int width = extent.right - extent.left;
+    if (textFormat(w->style) & DT_CENTER) extent.left = box.left + (box.right - box.left - width) / 2;
+    else if (textFormat(w->style) & DT_RIGHT) extent.left = box.right - width;
+    extent.right = extent.left + width;
+    return extent;
 }
 
 void Static::setIcon(HWND h, HICON i)
@@ -136,3 +180,9 @@ void registerStaticClass()
 }
 
 } // namespace platform::controls
+
+RECT platform::staticTextExtent(HWND h)
+{
+    controls::Static *s = controls::stateOf<controls::Static>(h);
+    return s ? s->textExtent(h) : RECT{};
+}

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t black = 0x000000, white = 0xFFFFFF, blue = 0x000080, grey = 0xC0C0C0, shadow = 0x808080;
 
-class FrameTest : public ::testing::Test {
+class NonClientTest : public ::testing::Test {
 protected:
     HWND make(DWORD style, const char *title = "")
     {
@@ -30,7 +30,7 @@ protected:
     ControlBench bench;
 };
 
-TEST_F(FrameTest, ADialogFrameHasItsBandAndCaption)
+TEST_F(NonClientTest, ADialogFrameHasItsBandAndCaption)
 {
     HWND d = make(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "Title");
     ASSERT_EQ(GetActiveWindow(), d);
@@ -76,7 +76,7 @@ TEST_F(FrameTest, ADialogFrameHasItsBandAndCaption)
     EXPECT_LE(std::abs((text.left + text.right) - (22 + 196)), 4);
 }
 
-TEST_F(FrameTest, AnInactiveDialogTurnsWhiteWithBlackText)
+TEST_F(NonClientTest, AnInactiveDialogTurnsWhiteWithBlackText)
 {
     HWND d = make(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "Title");
     HWND other = make(WS_POPUP | WS_CAPTION | DS_MODALFRAME, "Other");
@@ -94,7 +94,7 @@ TEST_F(FrameTest, AnInactiveDialogTurnsWhiteWithBlackText)
     EXPECT_EQ(at(d, 150, 1), blue);
 }
 
-TEST_F(FrameTest, BordersAndSizingFrames)
+TEST_F(NonClientTest, BordersAndSizingFrames)
 {
     HWND bordered = make(WS_POPUP | WS_BORDER);
     EXPECT_EQ(at(bordered, 0, 0), black);

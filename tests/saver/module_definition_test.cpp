@@ -13,7 +13,7 @@ namespace {
 
 std::filesystem::path definitionFile()
 {
-    // tests/unit/ -> the source tree's root.
+    // tests/saver/ -> the source tree's root.
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "frima.def";
 }
 

@@ -1,0 +1,117 @@
+#include "monitors.h"
+
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+bool containsRect(const Rect &outer, const Rect &inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Top to bottom, then left to right, with the primary in front.
+void order(std::vector<Monitor> &monitors)
+{
+    std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor &a, const Monitor &b) {
+        if (a.primary != b.primary) return a.primary;
+        if (a.area.top != b.area.top) return a.area.top < b.area.top;
+        return a.area.left < b.area.left;
+    });
+    for (std::size_t i = 0; i < monitors.size(); ++i) monitors[i].primary = i == 0;
+}
+
+// Clipped to the screen, without empty ones, copies, and monitors that only
+// join others (an output's own monitor beside the ones a user defined on it).
+std::vector<Monitor> distinct(int screen, const std::vector<Monitor> &reported, const Rect &screenArea)
+{
+    std::vector<Monitor> out;
+    for (const Monitor &m : reported) {
+        Monitor clipped{screen, m.area.intersect(screenArea), m.primary};
+        if (clipped.area.empty()) continue;
+        bool joinsOthers = false;
+        for (const Monitor &other : reported)
+            if (other.area != m.area && !other.area.intersect(screenArea).empty() && containsRect(m.area, other.area))
+                joinsOthers = true;
+        if (!joinsOthers && std::find(out.begin(), out.end(), clipped) == out.end()) out.push_back(clipped);
+    }
+    return out;
+}
+
+ScreenReport reportOf(Display *d, int screen, bool xineramaActive)
+{
+    ScreenReport r;
+    r.screen = Rect::ofSize(0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen));
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(d, &eventBase, &errorBase) && XRRQueryVersion(d, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        if (XRRMonitorInfo *m = XRRGetMonitors(d, RootWindow(d, screen), True, &count)) {
+            for (int i = 0; i < count; ++i)
+                r.randr.push_back(
+                    Monitor{screen, Rect::ofSize(m[i].x, m[i].y, m[i].width, m[i].height), m[i].primary != 0});
+            XRRFreeMonitors(m);
+        }
+    }
+    // Xinerama joins the screens into one; its heads belong to that one.
+    if (xineramaActive && screen == 0) {
+        int count = 0;
+        if (XineramaScreenInfo *heads = XineramaQueryScreens(d, &count)) {
+            for (int i = 0; i < count; ++i)
+                r.xinerama.push_back(Rect::ofSize(heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height));
+            XFree(heads);
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+std::vector<Monitor> monitorsOf(int screen, const ScreenReport &report)
+{
+    std::vector<Monitor> heads;
+    for (const Rect &h : report.xinerama) heads.push_back(Monitor{screen, h, false});
+    std::vector<Monitor> randr = distinct(screen, report.randr, report.screen);
+    heads = distinct(screen, heads, report.screen);
+    // RandR's own Xinerama emulation lists the same monitors, without the primary.
+    std::vector<Monitor> out = heads.size() > randr.size() ? heads : randr;
+    if (out.empty()) out.push_back(Monitor{screen, report.screen, true});
+    order(out);
+    return out;
+}
+
+std::optional<Point> pointOnAnotherMonitor(const std::vector<Monitor> &monitors, int screen, Point onRoot,
+                                           int width, int height)
+{
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Monitor &m = monitors[i];
+        if (m.screen != screen || !m.area.contains(onRoot)) continue;
+        if (i == 0) return std::nullopt;
+        return Point{int(long(onRoot.x - m.area.left) * width / m.area.width()),
+                     int(long(onRoot.y - m.area.top) * height / m.area.height())};
+    }
+    return std::nullopt;
+}
+
+std::vector<Monitor> listMonitors(Display *d)
+{
+    int eventBase = 0, errorBase = 0;
+    const bool xinerama = XineramaQueryExtension(d, &eventBase, &errorBase) && XineramaIsActive(d);
+    const int first = DefaultScreen(d);
+    std::vector<Monitor> all = monitorsOf(first, reportOf(d, first, xinerama));
+    for (int s = 0; s < ScreenCount(d); ++s) {
+        if (s == first) continue;
+        for (Monitor m : monitorsOf(s, reportOf(d, s, xinerama))) {
+            m.primary = false;
+            all.push_back(m);
+        }
+    }
+    return all;
+}
+
+} // namespace platform::x11
