@@ -218,60 +218,80 @@ test('with protection on, the prompt comes up over falling snow and only the rig
   assert.equal(await page.evaluate('frima.exitCode'), 0);
 });
 
-test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
-  // Three clicks on the scroll bar's left arrow, the check box, OK.
-  const clicks = [[177, 153], [177, 153], [177, 153], [170, 230], [184, 318]];
-  const script = 'wait 100\n' + clicks.map(([x, y]) => `click ${x} ${y}\n`).join('');
-  writeFileSync(join(work, 'settings.txt'), script);
-  const windir = runDesktop(['--for', '10000', '--input', join(work, 'settings.txt')], ['/c']);
+// A click on a control of the active window, as the headless scripts'
+// "click #id [dx dy]": at that offset from its top left, else in its middle.
+async function clickControl(id, offset) {
+  const r = await page.until(`frima.controlRect(${id})`);
+  const [x, y] = offset ? [r[0] + offset[0], r[1] + offset[1]] : [Math.floor((r[0] + r[2]) / 2), Math.floor((r[1] + r[3]) / 2)];
+  await pointer('click', x, y);
+}
+
+// The scroll bar's left arrow, the check box that turns protection on, and
+// the button that then opens the change-password dialog.
+const leftArrow = [101, [4, 8]], protection = [113], setPassword = [112], ok = [1];
+
+// A session of the settings dialog: run by the desktop program headless and
+// played in the page, each leaves its control.ini.
+async function settingsSession(steps) {
+  const script = steps.map(([kind, ...a]) =>
+    kind === 'click' ? `click #${a[0]}${a[1] ? ' ' + a[1].join(' ') : ''}\n` :
+    kind === 'type' ? `type ${a[0]}\n` : kind === 'key' ? `key ${a[0]}\n` : `wait ${a[0]}\n`).join('');
+  writeFileSync(join(work, 'session.txt'), Buffer.from('wait 100\n' + script, 'latin1'));
+  const windir = runDesktop(['--for', '10000', '--input', join(work, 'session.txt')], ['/c']);
   const onDisk = readFileSync(join(windir, 'control.ini'), 'latin1');
-  assert.match(onDisk, /Max_Snow=27/);
 
   await openPage('cmd=/c&screen=640x480');
   await page.until(`${dialogs}.length === 1`);
-  for (const [x, y] of clicks) await pointer('click', x, y);
+  const keys = { Tab: ['Tab', 'Tab', 9], Enter: ['Enter', 'Enter', 13, '\r'] };
+  for (const [kind, ...a] of steps) {
+    if (kind === 'click') await clickControl(...a);
+    else if (kind === 'key') await page.key(...keys[a[0]]);
+    else if (kind === 'type') await typeComposed(a[0]);
+    else await sleep(a[0]);
+  }
   await page.until(`frima.state === 'ended'`);
   assert.equal(await page.evaluate('frima.exitCode'), 1);
-  assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
+  return { onDisk, inPage: await page.evaluate(`localStorage.getItem('windows/control.ini')`) };
+}
+
+// Types text key by key; a letter with an acute accent arrives as a dead key
+// brings it: through composition.
+async function typeComposed(text) {
+  for (const ch of text) {
+    if (ch.normalize('NFD').length === 1) {
+      await page.type(ch);
+      continue;
+    }
+    await page.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+    await page.send('Input.insertText', { text: ch });
+  }
+}
+
+test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
+  const { onDisk, inPage } = await settingsSession([['click', ...leftArrow], ['click', ...leftArrow],
+    ['click', ...leftArrow], ['click', ...protection], ['click', ...ok]]);
+  assert.match(onDisk, /PWProtected=1\r\n/);
+  assert.match(onDisk, /Max_Snow=27\r\n/);
+  assert.equal(inPage, onDisk);
 });
 
-// Opens the change-password dialog from the settings dialog: the check box
-// turns protection on, which enables "Set Password...".
+test('a password typed with a composed letter is stored as the desktop stores it', async () => {
+  // The new password twice and OK, then OK in the settings dialog.
+  const password = 'Schn\u00e9e';
+  const { onDisk, inPage } = await settingsSession([['click', ...protection], ['click', ...setPassword], ['wait', 100],
+    ['type', password], ['key', 'Tab'], ['type', password], ['key', 'Enter'], ['wait', 100], ['click', ...ok]]);
+  assert.match(onDisk, /\[ScreenSaver\]\r\nPassword=.+\r\n/);
+  assert.equal(inPage, onDisk);
+});
+
+// Opens the change-password dialog from the settings dialog.
 async function openChangePassword() {
   await openPage('cmd=/c&screen=640x480');
   await page.until(`${dialogs}.length === 1`);
-  await pointer('click', 170, 230);
-  await pointer('click', 250, 230);
+  await clickControl(...protection);
+  await clickControl(...setPassword);
   await page.until(`${dialogs}.length === 2`);
 }
-
-test('a password typed with a composed letter is stored as the desktop stores it', async () => {
-  // The new password twice, OK, then OK in the settings dialog.
-  const password = 'Schn\u00e9e';
-  const script = 'wait 100\nclick 170 230\nclick 250 230\nwait 100\n' +
-    `type ${password}\nkey Tab\ntype ${password}\nkey Enter\nwait 100\nclick 184 318\n`;
-  writeFileSync(join(work, 'password.txt'), Buffer.from(script, 'latin1'));
-  const windir = runDesktop(['--for', '10000', '--input', join(work, 'password.txt')], ['/c']);
-  const onDisk = readFileSync(join(windir, 'control.ini'), 'latin1');
-  assert.match(onDisk, /Password=/);
-
-  await openChangePassword();
-  // The accented letter arrives as a dead key would bring it: through composition.
-  const typeComposed = async () => {
-    await page.type('Schn');
-    await page.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
-    await page.send('Input.insertText', { text: '\u00e9' });
-    await page.type('e');
-  };
-  await typeComposed();
-  await page.key('Tab', 'Tab', 9);
-  await typeComposed();
-  await page.key('Enter', 'Enter', 13, '\r');
-  await page.until(`${dialogs}.length === 1`);
-  await pointer('click', 184, 318);
-  await page.until(`frima.state === 'ended'`);
-  assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
-});
 
 test('F1 in the change-password dialog opens the help file from the site', async () => {
   await openChangePassword();

@@ -27,7 +27,8 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [] };
+                               screen: null, scale: null, commandLine: commandLine, windows: [],
+                               controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
   function fitCanvas() {
@@ -103,7 +104,15 @@
         runButton.focus();
       }
     },
-    printErr: function (text) { console.warn(text); }
+    // The program's own messages (a platform that cannot start says why in one line).
+    printErr: function (text) {
+      console.warn(text);
+      show(text);
+    },
+    onAbort: function (what) {
+      frima.state = 'failed';
+      show('The program stopped: ' + what);
+    }
   };
 
   document.getElementById('keys').focus({ preventScroll: true });

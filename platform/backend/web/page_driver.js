@@ -141,6 +141,11 @@ var frimaDriver = (function () {
       page.windows(shownWindows);
       shownWindows = [];
     },
+    // Screen rectangle [left, top, right, bottom] of a control of the active window, or null.
+    controlRect: function (id) {
+      var r = [0, 1, 2, 3].map(function (edge) { return _frima_control_edge(id, edge); });
+      return r[0] < 0 ? null : r;
+    },
     held: function (clock) { page.held(clock); },
     ended: function (exitCode) { page.ended(exitCode); },
     store: function (namePointer, bytesPointer, size) {
