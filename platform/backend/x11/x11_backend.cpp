@@ -307,6 +307,16 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     case MappingNotify:
         XRefreshKeyboardMapping(&e.xmapping);
         return;
+    case ClientMessage:
+        if (desktop_ && e.xclient.message_type == connection_->atom("WM_PROTOCOLS") && e.xclient.format == 32 &&
+            Atom(e.xclient.data.l[0]) == connection_->atom("WM_DELETE_WINDOW"))
+            if (uint16_t handle = desktop_->handleOf(w)) {
+                InputEvent close;
+                close.kind = InputEvent::Kind::Close;
+                close.window = handle;
+                out.push_back(close);
+            }
+        return;
     case FocusIn:
     case FocusOut: {
         // In saver mode the grabs decide where input goes, whoever has the focus.
@@ -317,6 +327,10 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return;
         if (e.type == FocusIn) {
             focused_ = true;
+            // Keys let go while another window had the focus (Alt after Alt+Tab).
+            char keymap[32] = {};
+            XQueryKeymap(connection_->display(), keymap);
+            for (const InputEvent &up : keys_.resynchronise(keymap)) out.push_back(up);
         } else if (f.detail != NotifyInferior) {
             focused_ = false;
         }
