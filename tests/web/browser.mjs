@@ -11,7 +11,7 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), 'frima-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                  '--disable-extensions', '--disable-breakpad', '--disable-crash-reporter', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
+                  '--disable-extensions', '--disable-dev-shm-usage', '--disable-breakpad', '--disable-crash-reporter', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
                   '--remote-debugging-pipe', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
     const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
