@@ -174,6 +174,26 @@ test('the ended page runs the saver again from its button', async () => {
   assert.equal(await page.evaluate('frima.state'), 'running');
 });
 
+test('the screen is the page at the largest whole-number scale that still gives 640x480', async (t) => {
+  for (const { width, height, scale } of [{ width: 1000, height: 700, scale: 1 }, { width: 1400, height: 1100, scale: 2 }]) {
+    await t.test(`${width}x${height}`, async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      try {
+        await openPage('cmd=/s');
+        const [stageWidth, stageHeight] = await page.evaluate(
+          `[document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]`);
+        assert.equal(await page.evaluate('frima.scale'), scale);
+        assert.deepEqual(await page.evaluate('frima.screen'),
+                         [Math.floor(stageWidth / scale), Math.floor(stageHeight / scale)]);
+        assert.equal(await page.evaluate(`document.getElementById('screen').getBoundingClientRect().width`),
+                     Math.floor(stageWidth / scale) * scale, 'each screen pixel is scale x scale page pixels');
+      } finally {
+        await page.send('Emulation.clearDeviceMetricsOverride');
+      }
+    });
+  }
+});
+
 test('the bar shows the screen full screen, at a whole-number scale, and back', async () => {
   await openPage('cmd=/s&screen=320x240');
   await page.until(saverShown);
