@@ -25,7 +25,8 @@ if [[ "$what" != valgrind ]]; then
     # GCC's flow analysis misreads std::function inside std::regex once the
     # sanitizers instrument it; the warning says nothing about our code.
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # The Windows build under Wine has nothing for the sanitizers to see; the plain run has it.
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRIMA_WINE_TESTS=OFF \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build build-asan -j"$(nproc)" >/dev/null

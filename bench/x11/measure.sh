@@ -135,12 +135,15 @@ END {
     printf "CPU as %% of one core, min / median of %d rounds of %d s\n\n", rounds, seconds
     printf "| size | program | together | program | server | peak RSS | wakeups/s | socket bytes/s | image bytes/tick |\n"
     printf "|---|---|---|---|---|---|---|---|---|\n"
+    tickSeconds = 0.060 # frima ticks every 60 ms
     for (o = 1; o <= keys; ++o) {
         k = order[o]; split(k, part, SUBSEP); n = count[k]
         for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = tick[k, i] }
         tmin[k] = minimum(a, n); tmed[k] = median(a, n)
-        printf "| %s | %s | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %.2f MB | %.0f | %.0f | %s |\n", part[1], part[2],
-            tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024, median(d, n),
+        wakes = median(d, n)
+        printf "| %s | %s | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %.2f MB | %s | %.0f | %s |\n", part[1], part[2],
+            tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024,
+            part[2] == "frima" ? sprintf("%.0f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.0f", wakes),
             median(e, n), part[2] == "frima" ? sprintf("%.0f", median(g, n)) : "-"
         size[part[1]] = 1
     }

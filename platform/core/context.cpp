@@ -11,6 +11,11 @@ Context &context()
     return *current;
 }
 
+Context *installedContext()
+{
+    return current;
+}
+
 void installContext(Context *c)
 {
     current = c;

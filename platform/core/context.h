@@ -25,6 +25,7 @@ class Tracer;
 struct UserState;
 
 struct Context {
+    // Defined with the assembly in startup/, where every part is a complete type.
     Context();
     ~Context();
 
@@ -49,15 +50,16 @@ struct Context {
     bool hosted = false;           // a screen-saver host runs the program: nothing is written
 
     // The virtual screen every window paints into, and the part of it changed
-    // since the backend last presented it.
+    // since the backend last presented it (the screen records its writes).
     std::unique_ptr<Bitmap> screen;
     Region screenChanged;
-    void markScreenChanged(const Rect &r) { screenChanged.add(r); }
 };
 
 // The context of the running program.  Installed once by the start-up code
 // (or by a test fixture) before any API call is made.
 Context &context();
+// The installed context, or null before one is installed.
+Context *installedContext();
 void installContext(Context *);
 // Forgets c if it is the installed context (when it is destroyed).
 void uninstallContext(const Context *c);

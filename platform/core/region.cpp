@@ -1,5 +1,7 @@
 #include "region.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -18,14 +20,42 @@ void appendDifference(const Rect &r, const Rect &cut, std::vector<Rect> &out)
     if (c.right < r.right) out.push_back({c.right, c.top, r.right, c.bottom});
 }
 
+bool within(const Rect &inner, const Rect &outer)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool overlap(const Rect &a, const Rect &b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 } // namespace
 
 void Region::add(const Rect &r)
 {
     if (r.empty()) return;
-    std::vector<Rect> pieces{r};
+    // The common cases need no more than a place at the end: r already
+    // covered, r apart from the rest, r covering the rectangles it meets.
+    bool meets = false;
     for (const Rect &existing : rects_) {
-        std::vector<Rect> next;
+        if (within(r, existing)) return;
+        meets = meets || overlap(r, existing);
+    }
+    if (meets) {
+        std::erase_if(rects_, [&](const Rect &existing) { return within(existing, r); });
+        meets = std::any_of(rects_.begin(), rects_.end(), [&](const Rect &existing) { return overlap(r, existing); });
+    }
+    if (!meets) {
+        rects_.push_back(r);
+        return;
+    }
+    // Otherwise the parts of r outside the others, cut in reused buffers.
+    static thread_local std::vector<Rect> pieces, next;
+    pieces.assign(1, r);
+    for (const Rect &existing : rects_) {
+        next.clear();
         for (const Rect &p : pieces) appendDifference(p, existing, next);
         pieces.swap(next);
         if (pieces.empty()) return;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/context.h"
+
 namespace platform {
 
 namespace {
@@ -27,6 +29,12 @@ uint32_t Bitmap::rgb(int x, int y) const
     case 4: return standardColour(int(v));
     default: return v & 0xFFFFFF;
     }
+}
+
+void Bitmap::written(const Rect &r) const
+{
+    Context *c = installedContext();
+    if (c && this == c->screen.get()) c->screenChanged.add(r);
 }
 
 uint32_t standardColour(int index)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/handles.h"
 
 namespace platform {
@@ -30,6 +31,10 @@ public:
 
     // The pixel as 0x00RRGGBB, whatever the depth.
     uint32_t rgb(int x, int y) const;
+
+    // Whoever writes pixels tells the bitmap which (device rectangle r): the
+    // screen keeps them as its changed area, for the backend to show.
+    void written(const Rect &r) const;
 
     // 1-pixel monochrome bitmap selected into every new memory DC.
     bool isStockDefault = false;

@@ -15,7 +15,6 @@ struct DrawTarget {
     Bitmap *bitmap = nullptr;
     Point origin;
     Region clip;
-    bool isScreen = false; // writes are recorded as changed screen area
 };
 
 class DeviceContext : public Object {

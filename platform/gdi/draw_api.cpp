@@ -17,11 +17,6 @@ namespace {
 
 constexpr COLORREF invalidColour = 0xFFFFFFFF;
 
-void markScreen(const Rect &r)
-{
-    context().markScreenChanged(r);
-}
-
 // A rectangle given by corner and extent, where a negative extent reaches
 // back from the corner: x = 10 with width -4 covers columns 6 to 9.
 Rect spanOf(int x, int y, int width, int height)
@@ -35,12 +30,12 @@ Rect spanOf(int x, int y, int width, int height)
 void frame(const DrawTarget &t, const Rect &r, uint32_t rgb)
 {
     if (r.empty()) return;
-    raster::fill(t, {r.left, r.top, r.right, r.top + 1}, raster::rop::patCopy, rgb, markScreen);
-    if (r.height() > 1) raster::fill(t, {r.left, r.bottom - 1, r.right, r.bottom}, raster::rop::patCopy, rgb, markScreen);
+    raster::fill(t, {r.left, r.top, r.right, r.top + 1}, raster::rop::patCopy, rgb);
+    if (r.height() > 1) raster::fill(t, {r.left, r.bottom - 1, r.right, r.bottom}, raster::rop::patCopy, rgb);
     if (r.height() > 2) {
-        raster::fill(t, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, raster::rop::patCopy, rgb, markScreen);
+        raster::fill(t, {r.left, r.top + 1, r.left + 1, r.bottom - 1}, raster::rop::patCopy, rgb);
         if (r.width() > 1)
-            raster::fill(t, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, raster::rop::patCopy, rgb, markScreen);
+            raster::fill(t, {r.right - 1, r.top + 1, r.right, r.bottom - 1}, raster::rop::patCopy, rgb);
     }
 }
 
@@ -77,13 +72,13 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     const DrawTarget dt = d->target();
     if (!dt.bitmap) return FALSE;
     if (!s) {
-        raster::blit(dt, nullptr, b, markScreen);
+        raster::blit(dt, nullptr, b);
         return TRUE;
     }
     const DrawTarget st = s->target();
     if (!st.bitmap) return FALSE;
     b.colours.sourceBackground = rgbFromColorref(s->bkColour);
-    raster::blit(dt, &st, b, markScreen);
+    raster::blit(dt, &st, b);
     return TRUE;
 }
 
@@ -97,7 +92,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     if (raster::usesPattern(code) && brush.isNull()) return TRUE;
     const DrawTarget t = dc->target();
     if (!t.bitmap) return FALSE;
-    raster::fill(t, spanOf(x, y, width, height), code, rgbFromColorref(brush.colour), markScreen);
+    raster::fill(t, spanOf(x, y, width, height), code, rgbFromColorref(brush.colour));
     return TRUE;
 }
 
@@ -109,7 +104,7 @@ int WINAPI FillRect(HDC hdc, LPCRECT rect, HBRUSH hbrush)
     if (!dc || !rect || !brush) return 0;
     if (brush->isNull()) return 1;
     const DrawTarget t = dc->target();
-    raster::fill(t, toRect(*rect), raster::rop::patCopy, rgbFromColorref(brush->colour), markScreen);
+    raster::fill(t, toRect(*rect), raster::rop::patCopy, rgbFromColorref(brush->colour));
     return 1;
 }
 
@@ -139,7 +134,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
     const Rect inside = pen.isNull() ? Rect{left, top, right - 1, bottom - 1}
                                      : Rect{left + 1, top + 1, right - 1, bottom - 1};
     if (!brush.isNull())
-        raster::fill(t, inside, raster::rop::patCopy, rgbFromColorref(brush.colour), markScreen);
+        raster::fill(t, inside, raster::rop::patCopy, rgbFromColorref(brush.colour));
     if (!pen.isNull()) frame(t, r, rgbFromColorref(pen.colour));
     return TRUE;
 }
@@ -158,7 +153,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y)
     DeviceContext *dc = gdi.dc(hdc);
     if (!dc) return FALSE;
     const Pen &pen = gdi.penOf(*dc);
-    if (!pen.isNull()) raster::line(dc->target(), dc->penPosition, {x, y}, rgbFromColorref(pen.colour), markScreen);
+    if (!pen.isNull()) raster::line(dc->target(), dc->penPosition, {x, y}, rgbFromColorref(pen.colour));
     dc->penPosition = {x, y};
     return TRUE;
 }
@@ -167,7 +162,7 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF colour)
 {
     const DeviceContext *dc = gdiState().dc(hdc);
     if (!dc) return invalidColour;
-    auto set = raster::setPixel(dc->target(), {x, y}, rgbFromColorref(colour), markScreen);
+    auto set = raster::setPixel(dc->target(), {x, y}, rgbFromColorref(colour));
     return set ? colorrefFromRgb(*set) : invalidColour;
 }
 

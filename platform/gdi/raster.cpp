@@ -160,17 +160,16 @@ private:
 };
 
 // Collects the pixels a line writes into horizontal or vertical runs, and
-// reports each run once as changed.
+// tells the bitmap of each run once.
 class RunRecorder {
 public:
-    explicit RunRecorder(ChangeSink sink) : sink_(sink) {}
+    explicit RunRecorder(const Bitmap &bitmap) : bitmap_(bitmap) {}
     ~RunRecorder() { flush(); }
     RunRecorder(const RunRecorder &) = delete;
     RunRecorder &operator=(const RunRecorder &) = delete;
 
     void add(int x, int y)
     {
-        if (!sink_) return;
         if (!run_.empty()) {
             if (run_.height() == 1 && y == run_.top && (x == run_.right || x == run_.left - 1)) {
                 run_ = run_.unite(Rect{x, y, x + 1, y + 1});
@@ -187,12 +186,12 @@ public:
 
     void flush()
     {
-        if (sink_ && !run_.empty()) sink_(run_);
+        if (!run_.empty()) bitmap_.written(run_);
         run_ = {};
     }
 
 private:
-    ChangeSink sink_;
+    const Bitmap &bitmap_;
     Rect run_;
 };
 
@@ -203,7 +202,7 @@ bool writable(const DrawTarget &t, Point device)
 
 } // namespace
 
-void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b, ChangeSink changed)
+void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b)
 {
     if (!dst.bitmap) return;
     Bitmap &db = *dst.bitmap;
@@ -240,18 +239,18 @@ void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b, ChangeSin
         if (r.empty()) continue;
         for (int y = r.top; y < r.bottom; ++y)
             painter.paint(db.row(y) + r.left, sb ? sb->row(y + dy) + r.left + dx : nullptr, r.width());
-        if (dst.isScreen && changed) changed(r);
+        db.written(r);
     }
 }
 
-void fill(const DrawTarget &dst, const Rect &r, uint8_t rop, uint32_t pattern, ChangeSink changed)
+void fill(const DrawTarget &dst, const Rect &r, uint8_t rop, uint32_t pattern)
 {
     if (usesSource(rop)) return;
     Blit b;
     b.dest = r;
     b.rop = rop;
     b.pattern = pattern;
-    blit(dst, nullptr, b, changed);
+    blit(dst, nullptr, b);
 }
 
 uint32_t nearestPixel(int bitsPixel, uint32_t rgb)
@@ -278,13 +277,13 @@ uint32_t nearestPixel(int bitsPixel, uint32_t rgb)
     }
 }
 
-std::optional<uint32_t> setPixel(const DrawTarget &t, Point p, uint32_t rgb, ChangeSink changed)
+std::optional<uint32_t> setPixel(const DrawTarget &t, Point p, uint32_t rgb)
 {
     if (!t.bitmap) return std::nullopt;
     Point d{p.x + t.origin.x, p.y + t.origin.y};
     if (!writable(t, d)) return std::nullopt;
     t.bitmap->setPixel(d.x, d.y, nearestPixel(t.bitmap->bitsPixel(), rgb));
-    if (t.isScreen && changed) changed(Rect::ofSize(d.x, d.y, 1, 1));
+    t.bitmap->written(Rect::ofSize(d.x, d.y, 1, 1));
     return t.bitmap->rgb(d.x, d.y);
 }
 
@@ -296,12 +295,12 @@ std::optional<uint32_t> getPixel(const DrawTarget &t, Point p)
     return t.bitmap->rgb(d.x, d.y);
 }
 
-void line(const DrawTarget &t, Point from, Point to, uint32_t rgb, ChangeSink changed)
+void line(const DrawTarget &t, Point from, Point to, uint32_t rgb)
 {
     if (!t.bitmap) return;
     Bitmap &bm = *t.bitmap;
     const uint32_t value = nearestPixel(bm.bitsPixel(), rgb);
-    RunRecorder runs(t.isScreen ? changed : nullptr);
+    RunRecorder runs(bm);
 
     int x = from.x + t.origin.x, y = from.y + t.origin.y;
     const int endX = to.x + t.origin.x, endY = to.y + t.origin.y;

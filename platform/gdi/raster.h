@@ -3,7 +3,8 @@
 //
 // Rectangles and points are in the targets' logical coordinates; the engine
 // moves them by the target's origin and clips them to its bitmap and its clip
-// region (and, for a source, to the source bitmap).  Colours are 0x00RRGGBB.
+// region (and, for a source, to the source bitmap), and tells the bitmap what
+// it wrote.  Colours are 0x00RRGGBB.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,6 @@
 #include "device_context.h"
 
 namespace platform::raster {
-
-// Told each device rectangle written on a target whose isScreen is set.
-using ChangeSink = void (*)(const Rect &);
 
 // A raster operation is the index byte of its 32-bit code: bit (P << 2 | S << 1 | D)
 // of the index is the result for pattern bit P, source bit S, destination bit D.
@@ -44,18 +42,18 @@ struct Blit {
 };
 
 // src is only read when the operation uses a source, and may then not be null.
-void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b, ChangeSink changed);
+void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b);
 // An operation without source over r.
-void fill(const DrawTarget &dst, const Rect &r, uint8_t rop, uint32_t pattern, ChangeSink changed);
+void fill(const DrawTarget &dst, const Rect &r, uint8_t rop, uint32_t pattern);
 
 // The value a pixel of this depth takes for a colour: the colour itself at 24
 // bits, the nearest palette entry at 4, white (1) or black (0) by brightness at 1.
 uint32_t nearestPixel(int bitsPixel, uint32_t rgb);
 
 // Sets one pixel to the nearest colour and gives the colour set; nothing when clipped.
-std::optional<uint32_t> setPixel(const DrawTarget &t, Point p, uint32_t rgb, ChangeSink changed);
+std::optional<uint32_t> setPixel(const DrawTarget &t, Point p, uint32_t rgb);
 std::optional<uint32_t> getPixel(const DrawTarget &t, Point p);
 // A 1-pixel line from `from` up to, but not including, `to`.
-void line(const DrawTarget &t, Point from, Point to, uint32_t rgb, ChangeSink changed);
+void line(const DrawTarget &t, Point from, Point to, uint32_t rgb);
 
 } // namespace platform::raster

@@ -85,7 +85,7 @@ void paint(const DeviceContext &dc, const DrawTarget &t, const InkMask &m, int x
                     row[px] = paper;
             }
         }
-        if (t.isScreen) context().markScreenChanged(r);
+        bm.written(r);
     }
 }
 

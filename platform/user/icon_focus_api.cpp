@@ -19,10 +19,9 @@ bool writable(const DrawTarget &t, Point p)
 
 void recordChange(const DrawTarget &t, const Rect &device)
 {
-    if (!t.isScreen) return;
     for (const Rect &c : t.clip.rects()) {
         Rect r = c.intersect(device);
-        if (!r.empty()) context().markScreenChanged(r);
+        if (!r.empty()) t.bitmap->written(r);
     }
 }
 

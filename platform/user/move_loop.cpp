@@ -27,7 +27,7 @@ void invertOutline(const Rect &r)
         for (int y = c.top; y < c.bottom; ++y)
             for (int x = c.left; x < c.right; ++x)
                 if (((x + y) & 1) == 0) screen.setPixel(x, y, screen.pixel(x, y) ^ 0xFFFFFF);
-        if (!c.empty()) context().markScreenChanged(c);
+        if (!c.empty()) screen.written(c);
     };
     const int t = outlineWidth;
     band({r.left, r.top, r.right, r.top + t});

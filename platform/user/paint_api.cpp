@@ -34,7 +34,6 @@ HDC makeWindowDC(HWND h, bool clientOnly, const Region *limit)
         t.origin = {area.left, area.top};
         t.clip = windows().visibleRegion(h, clientOnly);
         if (paintLimit) t.clip.intersect(*paintLimit);
-        t.isScreen = true;
         return t;
     };
     return context().handles.add(std::move(dc));

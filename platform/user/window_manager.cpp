@@ -417,7 +417,7 @@ void WindowManager::paintDesktop(const Region &area)
             uint32_t *row = screen.row(y);
             std::fill(row + r.left, row + r.right, desktopColour_);
         }
-        context_.markScreenChanged(r);
+        screen.written(r);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,6 @@ protected:
             t.bitmap = screen;
             t.origin = origin;
             t.clip = visible;
-            t.isScreen = true;
             return t;
         };
         return ctx.handles.add(std::move(dc));
@@ -227,6 +228,69 @@ TEST_F(BlitTest, MonochromeOperationsStayOneBit)
         for (int i = 0; i < 4; ++i) bitmapOf(dest).setPixel(i, 0, i >= 2);
         ASSERT_TRUE(BitBlt(dest, 0, 0, 4, 1, source, 0, 0, c.rop));
         for (int i = 0; i < 4; ++i) EXPECT_EQ(bitmapOf(dest).pixel(i, 0), c.expected[i]) << std::hex << c.rop << " " << i;
+    }
+}
+
+// Monochrome blits wherever the rectangles lie (odd widths and offsets),
+// within one bitmap or between two, or from colour: each pixel follows the
+// operation's truth table; copied into colour, each bit becomes its colour.
+TEST_F(BlitTest, MonochromeBlitsAgreeWithAPixelModel)
+{
+    std::mt19937 random(99);
+    const DWORD rops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY, SRCERASE, 0x00BB0226 /* MERGEPAINT */, DSTINVERT,
+                          BLACKNESS, WHITENESS, PATINVERT, 0x00B8074A /* PSDPxax: all three */};
+    HDC a = memoryDc(150, 9, 1), b = memoryDc(133, 9, 1), colour = memoryDc(150, 9, 24);
+    auto scramble = [&](HDC dc) {
+        Bitmap &bm = bitmapOf(dc);
+        for (int y = 0; y < bm.height(); ++y)
+            for (int x = 0; x < bm.width(); ++x)
+                bm.setPixel(x, y, bm.isMonochrome() ? random() & 1 : (random() & 1 ? white : red));
+    };
+    for (int round = 0; round < 300; ++round) {
+        scramble(a);
+        scramble(b);
+        scramble(colour);
+        const int kind = int(random() % 4); // mono from another, within one, from colour, into colour
+        // Into colour the operations work on colour values: the copy is what converts bits.
+        const DWORD rop = kind == 3 ? SRCCOPY : rops[random() % std::size(rops)];
+        HDC dest = kind == 3 ? colour : a;
+        HDC source = kind == 0 ? b : kind == 1 ? a : kind == 2 ? colour : b;
+        const bool whiteBrush = random() & 1;
+        SelectObject(dest, GetStockObject(whiteBrush ? WHITE_BRUSH : BLACK_BRUSH));
+        SetBkColor(source, RGB(255, 255, 255)); // white: the colour that becomes 1
+        SetBkColor(dest, RGB(255, 255, 255));   // 1 becomes white, 0 the text colour
+        SetTextColor(dest, RGB(255, 0, 0));
+        const int w = 1 + int(random() % 132), h = 1 + int(random() % 8);
+        const int x = int(random() % (150 - w + 1)), y = int(random() % (9 - h + 1));
+        const int sx = int(random() % (133 - w + 1)), sy = int(random() % (9 - h + 1));
+        auto snapshot = [](const Bitmap &bm) {
+            std::vector<uint32_t> v;
+            for (int py = 0; py < bm.height(); ++py)
+                for (int px = 0; px < bm.width(); ++px) v.push_back(bm.pixel(px, py));
+            return v;
+        };
+        const std::vector<uint32_t> before = snapshot(bitmapOf(dest)), sourceBefore = snapshot(bitmapOf(source));
+        const int sourceWidth = bitmapOf(source).width();
+        const bool monoSource = bitmapOf(source).isMonochrome();
+        ASSERT_TRUE(BitBlt(dest, x, y, w, h, source, sx, sy, rop));
+        const Bitmap &after = bitmapOf(dest);
+        const uint8_t index = uint8_t(rop >> 16);
+        for (int py = 0; py < after.height(); ++py)
+            for (int px = 0; px < after.width(); ++px) {
+                const bool inside = px >= x && px < x + w && py >= y && py < y + h;
+                const uint32_t old = before[std::size_t(py) * after.width() + px];
+                uint32_t expected = old;
+                if (inside) {
+                    uint32_t s = sourceBefore[std::size_t(py - y + sy) * sourceWidth + px - x + sx];
+                    if (!monoSource) s = s == white;
+                    const uint32_t d = after.isMonochrome() ? old : old == white;
+                    const uint32_t bit = (index >> ((whiteBrush ? 4 : 0) | s << 1 | d)) & 1;
+                    expected = after.isMonochrome() ? bit : bit ? white : red;
+                }
+                ASSERT_EQ(after.pixel(px, py), expected)
+                    << "round " << round << " rop " << std::hex << rop << std::dec << " kind " << kind << " at " << px
+                    << "," << py << " blit " << w << "x" << h << " at " << x << "," << y << " from " << sx << "," << sy;
+            }
     }
 }
 

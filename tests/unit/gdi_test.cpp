@@ -32,7 +32,6 @@ protected:
             DrawTarget t;
             t.bitmap = screen;
             t.clip = Region(Rect{0, 0, 64, 48});
-            t.isScreen = true;
             return t;
         };
         screenDc = ctx.handles.add(std::move(dc));

@@ -34,7 +34,6 @@ protected:
             t.bitmap = ctx.screen.get();
             t.origin = origin;
             t.clip = clip;
-            t.isScreen = true;
             return t;
         };
         screenDc = ctx.handles.add(std::move(dc));
