@@ -13,6 +13,7 @@
 
 #include "backend/png_writer.h"
 #include "frima_run.h"
+#include "temp_dir.h"
 #include "x_harness.h"
 
 namespace {
@@ -111,7 +112,7 @@ protected:
     {
         WineRun run;
         run.status = child.waitFor(timeout).value_or(-1);
-        run.out = e2e::readFile(out / "stdout.txt");
+        run.out = support::readFile(out / "stdout.txt");
         run.report = keyValues(run.out);
         return run;
     }
@@ -143,7 +144,7 @@ uint32_t littleEndian(const std::string &bytes, size_t at, int size)
 // A bottom-up 24-bit BMP file, as the test build writes it.
 Picture readBmp(const std::filesystem::path &file)
 {
-    const std::string bytes = e2e::readFile(file);
+    const std::string bytes = support::readFile(file);
     Picture p;
     if (bytes.size() < 54 || littleEndian(bytes, 28, 2) != 24) return p;
     const size_t bits = littleEndian(bytes, 10, 4);
@@ -163,7 +164,7 @@ Picture readBmp(const std::filesystem::path &file)
 // The plow picture's size, from its resource file.
 std::pair<int, int> plowSize()
 {
-    const std::string bytes = e2e::readFile(std::filesystem::path(FRIMA_SOURCE_DIR) / "resources/plow.bmp");
+    const std::string bytes = support::readFile(std::filesystem::path(FRIMA_SOURCE_DIR) / "resources/plow.bmp");
     return {int(littleEndian(bytes, 18, 4)), int(littleEndian(bytes, 22, 4))};
 }
 
@@ -269,16 +270,16 @@ std::string withoutBlankLines(std::string text)
 TEST_P(WineConfigure, LeavesTheSameControlIniAsHere)
 {
     const DialogCase &c = GetParam();
-    if (!c.before.empty()) e2e::writeFile(session->controlIni(), c.before);
+    if (!c.before.empty()) support::writeFile(session->controlIni(), c.before);
     std::vector<std::string> args = {"dialog", windowsPath(windowsBuild / "frima.scr"), "/c", "wait:Configure Glimmet"};
     args.insert(args.end(), c.driverSteps.begin(), c.driverSteps.end());
     WineRun wine = driver(args);
     ASSERT_EQ(wine.status, 0) << wine.out;
     EXPECT_EQ(wine.report["exit"], "1") << wine.out;
-    std::string windows = std::filesystem::exists(session->controlIni()) ? e2e::readFile(session->controlIni()) : "";
+    std::string windows = std::filesystem::exists(session->controlIni()) ? support::readFile(session->controlIni()) : "";
 
-    e2e::TempDir here;
-    if (!c.before.empty()) e2e::writeFile(here / "control.ini", c.before);
+    support::TempDir here;
+    if (!c.before.empty()) support::writeFile(here / "control.ini", c.before);
     e2e::FrimaRun ours;
     ours.windir = here.path();
     ours.options = {"--for", "20000"};
@@ -286,7 +287,7 @@ TEST_P(WineConfigure, LeavesTheSameControlIniAsHere)
     ours.script = "wait 100\n" + c.script;
     ours.trace = false;
     ASSERT_EQ(ours.run().status, 1);
-    std::string expected = std::filesystem::exists(here / "control.ini") ? e2e::readFile(here / "control.ini") : "";
+    std::string expected = std::filesystem::exists(here / "control.ini") ? support::readFile(here / "control.ini") : "";
 
     EXPECT_EQ(windows, c.sectionsSeparated ? withoutBlankLines(expected) : expected);
 }
@@ -317,7 +318,7 @@ TEST_F(WineTest, DraggingTheThumbSetsTheCountItPointsTo)
     WineRun wine = driver({"dialog", windowsPath(windowsBuild / "frima.scr"), "/c", "wait:Configure Glimmet",
                            "drag:101:75,5:-30,5", "1"});
     EXPECT_EQ(wine.report["exit"], "1") << wine.out;
-    EXPECT_EQ(e2e::readFile(session->controlIni()), "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\nMax_Snow=1\r\n");
+    EXPECT_EQ(support::readFile(session->controlIni()), "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\nMax_Snow=1\r\n");
 }
 
 struct SwitchCase {
@@ -346,7 +347,7 @@ TEST_P(WineSwitches, RunTheirMode)
         EXPECT_EQ(wine.report[key], value) << key << "\n" << wine.out;
     }
     if (!c.controlIni.empty()) {
-        EXPECT_EQ(e2e::readFile(session->controlIni()), c.controlIni);
+        EXPECT_EQ(support::readFile(session->controlIni()), c.controlIni);
     }
 }
 
@@ -397,9 +398,9 @@ TEST_F(WineTest, PreviewFillsTheHostWindowAndEndsWithIt)
     auto child = start({(windowsBuild / "wine-driver.exe").string(), "preview",
                         windowsPath(windowsBuild / "frima.scr"), windowsPath(release)});
     EXPECT_TRUE(x11test::eventually(
-        [&] { return e2e::readFile(out / "stdout.txt").find("ready") != std::string::npos; }, 30s))
-        << e2e::readFile(out / "stdout.txt") << child->stderrText();
-    e2e::writeFile(release, "");
+        [&] { return support::readFile(out / "stdout.txt").find("ready") != std::string::npos; }, 30s))
+        << support::readFile(out / "stdout.txt") << child->stderrText();
+    support::writeFile(release, "");
     WineRun run = finish(*child, 60s);
     EXPECT_EQ(run.report["preview"], "1") << run.out;
     EXPECT_EQ(run.report["preview_rect"], "100,100,160x120") << run.out;
@@ -416,8 +417,8 @@ TEST_F(WineTest, PreviewShowsTheSceneOfAScreenItsSize)
                         windowsPath(windowsBuild / "frima-capture.scr"), windowsPath(release)},
                        {"FRIMA_CAPTURE=1 60 " + windowsPath(shot)});
     EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(shot); }, 30s))
-        << e2e::readFile(out / "stdout.txt") << child->stderrText();
-    e2e::writeFile(release, "");
+        << support::readFile(out / "stdout.txt") << child->stderrText();
+    support::writeFile(release, "");
     EXPECT_EQ(finish(*child, 60s).report["exit"], "0");
 
     e2e::FrimaRun headless;
