@@ -280,6 +280,8 @@ bool MessageQueue::takeInput(MSG &out, bool remove, HWND filter, UINT first, UIN
         if (!m) {
             dropFirstInput(); // nobody to deliver it to
             if (e.kind == InputEvent::Kind::ButtonDown) mouseMessage(e, true);
+            // The key went up (or down) all the same: GetKeyState says so.
+            if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp) keyMessage(e, true);
             continue;
         }
         if (!matches(*m, filter, first, last)) return false;

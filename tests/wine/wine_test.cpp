@@ -378,6 +378,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"wait:Change Password", "105", "type:birch", "106", "type:birch", "1"},
                    {{"owner Change Password", "host"}, {"exit", "1"}},
                    "[ScreenSaver]\r\nPassword=V>w%f\r\n"},
+        // A preview for no window shows nothing and ends at once.
+        SwitchCase{"PreviewOfNoWindow", "/p 0", {}, {{"exit", "0"}}, ""},
+        // A switch with something else than a window after it is "anything else".
+        SwitchCase{"ChangePasswordWithoutAWindowConfigures",
+                   "/a x",
+                   {"wait:Configure Glimmet", "2"},
+                   {{"owner Configure Glimmet", "none"}, {"exit", "1"}},
+                   ""},
         // Help shows the topic of the built-in help file in a window of its own.
         SwitchCase{"HelpShowsItsTopic",
                    "/a %HOST%",

@@ -1,10 +1,11 @@
-// The configuration dialog under a real window manager (openbox): closed
+// The configuration dialog under real window managers (openbox, icewm): closed
 // from the window manager, focus taken away and given back with Alt+Tab,
 // stacked with an unrelated window, and typed into with a dead key.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstring>
@@ -82,18 +83,32 @@ int stackPosition(Display *d, Window top)
     return at;
 }
 
-class OpenboxTest : public ::testing::Test {
+// The window managers, each run as it comes, with Alt+Tab and Alt+F4.
+struct Manager {
+    const char *program;
+    std::vector<std::string> options;
+};
+
+void PrintTo(const Manager &m, std::ostream *os)
+{
+    *os << m.program;
+}
+
+class WindowManagerTest : public ::testing::TestWithParam<Manager> {
 protected:
     void SetUp() override
     {
-        if (!XvfbServer::available() || findProgram("openbox").empty() || findProgram("xdotool").empty())
-            GTEST_SKIP() << "Xvfb, openbox or xdotool is not installed";
+        const Manager &m = GetParam();
+        if (!XvfbServer::available() || findProgram(m.program).empty() || findProgram("xdotool").empty())
+            GTEST_SKIP() << "Xvfb, " << m.program << " or xdotool is not installed";
         server_ = std::make_unique<XvfbServer>(1024, 768);
         if (!server_->ok()) GTEST_SKIP() << server_->failure();
-        // Its own home: the stock configuration, with Alt+Tab and Alt+F4.
+        // Its own home: the stock configuration.
         std::filesystem::create_directories(wmDir_ / "home");
+        std::vector<std::string> argv{findProgram(m.program).string()};
+        argv.insert(argv.end(), m.options.begin(), m.options.end());
         wm_ = std::make_unique<Child>(
-            std::vector<std::string>{findProgram("openbox").string(), "--sm-disable"},
+            argv,
             std::vector<std::string>{"DISPLAY=" + server_->name(), "HOME=" + (wmDir_ / "home").string(),
                                      "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"},
             wmDir_.path());
@@ -110,7 +125,7 @@ protected:
                 return count == 1;
             },
             10s))
-            << "openbox did not start";
+            << m.program << " did not start";
         // It says so before it manages windows, and a window mapped in between
         // stays unmanaged: probe until one gets a frame.
         ASSERT_TRUE(eventually(
@@ -125,7 +140,7 @@ protected:
                 return framed;
             },
             10s))
-            << "openbox manages no windows: " << wm_->stderrText();
+            << m.program << " manages no windows: " << wm_->stderrText();
     }
 
     Display *display() { return server_->display(); }
@@ -134,6 +149,14 @@ protected:
     {
         args.insert(args.begin(), findProgram("xdotool").string());
         ASSERT_EQ(runCommand(args, {"DISPLAY=" + server_->name()}), 0) << "xdotool " << args[1];
+    }
+
+    bool focusedIn(Window w)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display(), &focus, &revert);
+        return focus > PointerRoot && topOf(display(), focus) == topOf(display(), w);
     }
 
     Window waitForDialog(const std::string &title)
@@ -148,10 +171,12 @@ protected:
     {
         writeControlIni(dir, protectedIni);
         frima = startFrima(*server_, dir, {"/c"});
-        if (!waitForDialog("Configure Glimmet")) return 0;
-        std::this_thread::sleep_for(300ms);
+        const Window configure = waitForDialog("Configure Glimmet");
+        if (!configure || !eventually([&] { return focusedIn(configure); }, 5s)) return 0;
         xdotool({"key", "Tab", "Tab", "space"});
-        return waitForDialog("Change Password");
+        const Window change = waitForDialog("Change Password");
+        if (!change || !eventually([&] { return focusedIn(change); }, 5s)) return 0;
+        return change;
     }
 
     std::unique_ptr<XvfbServer> server_;
@@ -161,11 +186,11 @@ protected:
 
 } // namespace
 
-TEST_F(OpenboxTest, WindowManagersCloseCancelsTheDialog)
+TEST_P(WindowManagerTest, WindowManagersCloseCancelsTheDialog)
 {
     struct Case {
         const char *name;
-        std::vector<std::string> command; // {} : Alt+F4, which openbox takes for itself
+        std::vector<std::string> command; // {} : Alt+F4, which the window manager takes for itself
     } cases[] = {{"wmctrl -c", {"wmctrl", "-c", "Configure Glimmet"}}, {"Alt+F4", {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,25 +230,27 @@ TEST_F(OpenboxTest, WindowManagersCloseCancelsTheDialog)
     }
 }
 
-TEST_F(OpenboxTest, AfterAltTabEscStillCancels)
+TEST_P(WindowManagerTest, AfterAltTabEscStillCancels)
 {
     TempDir dir;
     writeControlIni(dir, protectedIni);
     TestWindow other(display(), 600, 400, 200, 150, 0x00AA00, 0);
     auto frima = startFrima(*server_, dir, {"/c"});
-    ASSERT_NE(waitForDialog("Configure Glimmet"), 0u) << frima->stderrText();
-    std::this_thread::sleep_for(300ms);
+    const Window dialog = waitForDialog("Configure Glimmet");
+    ASSERT_NE(dialog, 0u) << frima->stderrText();
+    ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s));
     // Away to the other window and back; Alt goes up while the dialog is away.
     xdotool({"key", "alt+Tab"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return focusedIn(other.id()); }, 5s)) << "Alt+Tab did not switch";
     xdotool({"key", "alt+Tab"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(eventually([&] { return focusedIn(dialog); }, 5s)) << "Alt+Tab did not switch back";
+    std::this_thread::sleep_for(200ms);
     xdotool({"key", "Escape"});
-    EXPECT_EQ(frima->waitFor(5s), 1) << "Esc did not cancel: Alt still held for the dialog?";
+    EXPECT_EQ(frima->waitFor(5s), 1) << "Esc did not cancel: Alt still held for the dialog?" << frima->stderrText();
     EXPECT_EQ(readControlIni(dir), protectedIni);
 }
 
-TEST_F(OpenboxTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
+TEST_P(WindowManagerTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
 {
     TempDir dir;
     TestWindow unrelated(display(), 100, 100, 600, 500, 0xAA0000, 0);
@@ -255,13 +282,21 @@ TEST_F(OpenboxTest, OwnerStaysAboveAnUnrelatedWindowRaisedBefore)
 }
 
 // The stored form tells what was typed: a dead key then e gives what typing é does.
-TEST_F(OpenboxTest, DeadKeyTypesTheAccentedLetter)
+TEST_P(WindowManagerTest, DeadKeyTypesTheAccentedLetter)
 {
+    // Keys of their own for the keysyms, so that xdotool need not change
+    // the keyboard mapping under the program's feet.
+    Display *d = display();
+    int first = 0, last = 0;
+    XDisplayKeycodes(d, &first, &last);
+    KeySym spare[] = {XK_dead_acute, XK_eacute};
+    XChangeKeyboardMapping(d, last - 1, 1, spare, 2);
+    XSync(d, False);
     auto storedAfterTyping = [&](const std::vector<std::string> &keys) {
         TempDir dir;
         std::unique_ptr<Child> frima;
-        if (!openChangePassword(frima, dir)) return std::string("(no Change Password dialog)");
-        std::this_thread::sleep_for(300ms);
+        const Window change = openChangePassword(frima, dir);
+        if (!change) return std::string("(no Change Password dialog)");
         for (int field = 0; field < 2; ++field) {
             std::vector<std::string> args{"key"};
             args.insert(args.end(), keys.begin(), keys.end());
@@ -269,7 +304,7 @@ TEST_F(OpenboxTest, DeadKeyTypesTheAccentedLetter)
             xdotool(args);
         }
         xdotool({"key", "Return"});
-        std::this_thread::sleep_for(500ms);
+        eventually([&] { return !findDialog(display(), DefaultRootWindow(display()), "Change Password"); }, 5s);
         xdotool({"key", "Escape"});
         frima->waitFor(5s);
         std::string ini = readControlIni(dir);
@@ -283,3 +318,7 @@ TEST_F(OpenboxTest, DeadKeyTypesTheAccentedLetter)
     EXPECT_EQ(dead, direct);
     EXPECT_NE(plain, direct);
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
+                         ::testing::Values(Manager{"openbox", {"--sm-disable"}}, Manager{"icewm", {}}),
+                         [](const auto &info) { return std::string(info.param.program); });
