@@ -47,6 +47,7 @@ try {
   const started = Date.now();
   await page.until(`frima.state === 'held'`, 120000);
   const web = Date.now() - started;
+  const perTick = (await page.evaluate('frima.pixelsPut')) / ticks;
   const windir = mkdtempSync(join(tmpdir(), 'frima-bench-'));
   const nativeStart = process.hrtime.bigint();
   try {
@@ -58,6 +59,8 @@ try {
   rmSync(windir, { recursive: true, force: true });
   console.log(`${ticks} ticks on the stepped clock: page ${web} ms (${(web / ticks).toFixed(2)} ms a tick, ` +
               `presents and a turn of the browser's event loop included), native headless ${native.toFixed(0)} ms`);
+  console.log(`canvas pixels put per tick: ${perTick.toFixed(0)} of the screen's ${640 * 480} ` +
+              `(${(100 * perTick / (640 * 480)).toFixed(1)} %)`);
 } finally {
   await browser.close();
   await site.close();

@@ -84,7 +84,7 @@ export class Browser {
     } catch { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    // Its helper processes may still be writing to the profile for a moment.
+    // Its child processes may still be writing to the profile for a moment.
     for (let attempt = 0; ; ++attempt) {
       try {
         rmSync(this.profile, { recursive: true, force: true });

@@ -27,7 +27,7 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [],
+                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0,
                                controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
@@ -84,6 +84,7 @@
         show('');
       },
       firstFrame: function (ms) { frima.firstFrameMs = ms; },
+      presented: function (pixels) { frima.pixelsPut += pixels; },
       windows: function (topFirst) {
         frima.windows = topFirst;
         var active = topFirst.filter(function (w) { return w.active && w.title; })[0];

@@ -126,6 +126,7 @@ var frimaDriver = (function () {
     put: function (pointer, x, y, width, height) {
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
       context2d.putImageData(new ImageData(pixels, width, height), x, y);
+      page.presented(width * height);
       if (firstFrame) {
         firstFrame = false;
         page.firstFrame(performance.now());
