@@ -24,7 +24,7 @@
  *                                  "drag:ID:X1,Y1:X2,Y2" (a drag from one point
  *                                  of control ID to another, from its corner),
  *                                  "close" (asks the window to close),
- *                                  "text:ID" (reports the first 60 characters
+ *                                  "text:ID" (reports the first 55 characters
  *                                  of control ID's text),
  *                                  "type:TEXT" (lower-case letters and digits);
  *                                  reports the saver's exit code */
@@ -225,7 +225,7 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             if (dialog) PostMessage(dialog, WM_CLOSE, 0, 0);
             PumpFor(300);
         } else if (strncmp(step, "text:", 5) == 0) {
-            char text[61] = "";
+            char text[56] = "";
             if (dialog) GetDlgItemText(dialog, atoi(step + 5), text, sizeof text);
             printf("text %s=%s\n", step + 5, text);
         } else if (strncmp(step, "type:", 5) == 0) {

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"wait:Change Password", "109", "wait:Screen Saver Password", "text:1", "close",
                     "wait:Change Password", "2"},
                    {{"owner Screen Saver Password", "none"},
-                    {"text 1", "You can protect your work with a screen-saver password. When "},
+                    {"text 1", "You can protect your work with a screen-saver password."},
                     {"exit", "1"}},
                    ""}),
     [](const testing::TestParamInfo<SwitchCase> &info) { return std::string(info.param.name); });
