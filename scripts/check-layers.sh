@@ -10,44 +10,40 @@ platform="$root/platform"
 # The layers, bottom first.
 layers=(include core kernel gdi user winhelp backend startup)
 
-rank() {
-    local i
-    for i in "${!layers[@]}"; do
-        [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }
-    done
-    echo -1
-}
+declare -A rank
+for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 
 status=0
 for folder in "$platform"/*/; do
     folder=$(basename "$folder")
-    if [[ $(rank "$folder") -lt 0 ]]; then
+    if [[ -z ${rank[$folder]:-} ]]; then
         echo "platform/$folder: not in the layer order of ${0##*/}" >&2
         status=1
     fi
 done
 
-while IFS= read -r file; do
+# Every include of the platform's sources, as FILE:LINE:INCLUDED.
+while IFS=: read -r file line included; do
     relative=${file#"$platform"/}
     layer=${relative%%/*}
-    own=$(rank "$layer")
-    [[ $own -lt 0 ]] && continue
-    directory=$(dirname "$file")
-    while IFS=: read -r line included; do
-        # A quoted include names a file beside the includer or under platform/.
-        if [[ -e "$directory/$included" ]]; then
-            target=$(realpath -m --relative-to="$platform" "$directory/$included")
-        else
-            target=$included
-        fi
-        [[ $target == */* ]] || continue
-        target_layer=${target%%/*}
-        if [[ $(rank "$target_layer") -gt $own ]]; then
-            echo "platform/$relative:$line: $layer/ includes $target_layer/, which is above it" >&2
-            status=1
-        fi
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
-             sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/' || true)
-done < <(find "$platform" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+    [[ -n ${rank[$layer]:-} ]] || continue
+    own=${rank[$layer]}
+    directory=${relative%/*}
+    # An include names a file beside the includer or under platform/
+    # (angle brackets too, since platform/ is on the include path).
+    if [[ -e "$platform/$directory/$included" ]]; then
+        target=$directory/$included
+        [[ $target == *..* ]] && target=$(realpath -m --relative-to="$platform" "$platform/$target")
+    else
+        target=$included
+    fi
+    [[ $target == */* ]] || continue
+    target_layer=${target%%/*}
+    if [[ ${rank[$target_layer]:--1} -gt $own ]]; then
+        echo "platform/$relative:$line: $layer/ includes $target_layer/, which is above it" >&2
+        status=1
+    fi
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$platform" |
+         sed -E 's/^([^:]+):([0-9]+):[^"<]*["<]([^">]+)[">].*/\1:\2:\3/' | sort -t: -k1,1 -k2,2n || true)
 
 exit $status

@@ -10,9 +10,9 @@ if [[ "${1:-build}" == package ]]; then
 fi
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
-               xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox xscreensaver xscreensaver-data
+               xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox icewm xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
-               emscripten chromium chromium-driver
+               emscripten nodejs chromium chromium-driver
                dpkg-dev file fakeroot lintian debootstrap gdb)
 fi
 

@@ -25,7 +25,8 @@ if [[ "$what" != valgrind ]]; then
     # GCC's flow analysis misreads std::function inside std::regex once the
     # sanitizers instrument it; the warning says nothing about our code.
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
-    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # The Windows build under Wine has nothing for the sanitizers to see; the plain run has it.
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFRIMA_WINE_TESTS=OFF \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
     cmake --build build-asan -j"$(nproc)" >/dev/null
@@ -33,7 +34,9 @@ if [[ "$what" != valgrind ]]; then
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:print_summary=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     # The soak measures memory, which the sanitizers inflate on purpose: it runs in the plain build only.
-    if ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 -E "^reliability\.soak$" \
+    # So do the Windows and browser builds and their tests: their programs are not built with the sanitizers.
+    if ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 600 \
+        -E "^(reliability\.soak|windows\.build|wine|web\..*)$" \
         >build-asan/ctest.log 2>&1; then
         result=ok
     else

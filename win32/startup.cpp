@@ -19,6 +19,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
 static HWND handedOwner;
 static HWND previewHost;
 static RECT previewArea;
+static char configureSwitch[] = "/c";
 
 int SaverSystemMetrics(int index)
 {
@@ -79,13 +80,8 @@ static void PrepareSaverTexts(HINSTANCE instance)
 static LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_TIMER:
-        if (!IsWindow(previewHost)) {
-            DestroyWindow(window);
-            return 0;
-        }
-        return SCREENSAVERPROC(window, message, wParam, lParam);
     case WM_CREATE:
+    case WM_TIMER:
     case WM_DESTROY:
         return SCREENSAVERPROC(window, message, wParam, lParam);
     }
@@ -114,7 +110,15 @@ static int RunPreview(HINSTANCE instance, HWND host)
     window = CreateWindowEx(0, PREVIEW_CLASS, "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, previewArea.right,
                             previewArea.bottom, host, 0, instance, NULL);
     if (!window) return 0;
+    /* The host's end normally destroys the preview with it, which posts the
+     * quit message; a thread timer looks after a host that vanished without
+     * taking the preview along. */
+    SetTimer(0, 0, 500, NULL);
     while (GetMessage(&msg, 0, 0, 0)) {
+        if (!msg.hwnd && msg.message == WM_TIMER && !IsWindow(previewHost)) {
+            if (!IsWindow(window)) return 0;
+            DestroyWindow(window);
+        }
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -149,7 +153,7 @@ int main(void)
     if (!IsWindow(window)) window = 0;
     if (windowSwitch == 'c') {
         handedOwner = window;
-        arguments = (LPSTR) "/c";
+        arguments = configureSwitch;
     }
 
     /* Any copy that already runs holds the mutex; Win16 told WinMain so by

@@ -17,13 +17,15 @@ class Bitmap;
 
 // Hardware input as the display reports it, before USER turns it into messages.
 struct InputEvent {
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate };
+    // Close: the desktop (its window manager) asks a top-level window to close.
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate, Close };
     Kind kind = Kind::MouseMove;
     Point position;     // screen pixels (mouse events)
     int button = 0;     // 0 left, 1 right, 2 middle
     int virtualKey = 0; // key events
     char character = 0; // KeyDown: the ANSI character the key types (0 for none); Character: the character
     bool repeat = false;
+    uint16_t window = 0; // Close: the window's handle
 };
 
 // A visible top-level window, as a desktop backend shows it.

@@ -25,6 +25,7 @@ class Tracer;
 struct UserState;
 
 struct Context {
+    // Defined with the assembly in startup/, where every part is a complete type.
     Context();
     ~Context();
 

@@ -101,6 +101,12 @@ void MessageQueue::pushInput(const InputEvent &e)
     case InputEvent::Kind::Deactivate:
         windows().applicationDeactivated();
         return;
+    case InputEvent::Kind::Close:
+        // As the Close item of its system menu; a window disabled by a modal
+        // dialog cannot be closed from its frame either.
+        if (windows().get(e.window) && windows().isEnabled(e.window))
+            post(MSG{e.window, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {0, 0}});
+        return;
     default:
         input_.push_back(e);
     }
@@ -274,6 +280,8 @@ bool MessageQueue::takeInput(MSG &out, bool remove, HWND filter, UINT first, UIN
         if (!m) {
             dropFirstInput(); // nobody to deliver it to
             if (e.kind == InputEvent::Kind::ButtonDown) mouseMessage(e, true);
+            // The key went up (or down) all the same: GetKeyState says so.
+            if (e.kind == InputEvent::Kind::KeyDown || e.kind == InputEvent::Kind::KeyUp) keyMessage(e, true);
             continue;
         }
         if (!matches(*m, filter, first, last)) return false;

@@ -46,6 +46,10 @@ std::vector<std::string> underGdb(const fs::path &core)
 // reason when not (no gdb, no right to trace).
 std::string cannotDump()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory would make the core terabytes long.
+    return "built with the address sanitizer, whose shadow memory makes a core too large to take";
+#endif
     if (std::system("gdb --version >/dev/null 2>&1") != 0) return "gdb is not installed";
     if (::geteuid() != 0) return "the process is not dumpable, so only root can take its core";
     support::TempDir dir;

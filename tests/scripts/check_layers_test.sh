@@ -29,7 +29,7 @@ run_case() {
 run_case down 0 "" \
     'core/geometry.h=// geometry' \
     'gdi/bitmap.h=#include "core/geometry.h"' \
-    'startup/main.cpp=#include <windows.h>\n#include "gdi/bitmap.h"\n#include "backend/x11/driver.h"' \
+    'startup/main.cpp=#include <windows.h>\n#include <sys/wait.h>\n#include "gdi/bitmap.h"\n#include "backend/x11/driver.h"' \
     'backend/x11/driver.h=#include "gdi/bitmap.h"'
 run_case level 0 "" \
     'user/window.h=// window' \
@@ -44,6 +44,9 @@ run_case up 1 'platform/core/context.h:2: core/ includes gdi/, which is above it
 run_case up_indented 1 'platform/user/a.cpp:1: user/ includes winhelp/' \
     'user/a.cpp=  #  include "winhelp/help.h"' \
     'winhelp/help.h=// help'
+run_case up_in_angle_brackets 1 'platform/gdi/a.cpp:2: gdi/ includes user/' \
+    'gdi/a.cpp=#include <vector>\n#include <user/window.h>' \
+    'user/window.h=// window'
 run_case up_from_beside 1 'platform/kernel/x/a.cpp:1: kernel/ includes backend/' \
     'kernel/x/a.cpp=#include "../../backend/b.h"' \
     'backend/b.h=// driver'

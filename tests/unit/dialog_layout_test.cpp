@@ -51,7 +51,9 @@ TEST_F(DialogLayout, TheTemplatePlacesTheClientAreaAndTheFrameLiesOutsideIt)
 {
     MoveWindow(bench.host, 30, 20, 500, 400, TRUE);
     const int frameX = GetSystemMetrics(SM_CXDLGFRAME);
-    const int frameTop = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER);
+    // The caption and the frame share one line.
+    const int frameTop =
+        GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER);
     for (int id : kDialogIds)
         for (HWND owner : {HWND(0), bench.host}) {
             SCOPED_TRACE(testing::Message() << "dialog " << id << (owner ? " owned" : " without owner"));

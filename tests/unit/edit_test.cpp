@@ -248,6 +248,9 @@ long lockedKilobytes()
 
 TEST(SecureText, LivesInLockedPages)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer makes mlock do nothing";
+#endif
     rlimit limit{};
     getrlimit(RLIMIT_MEMLOCK, &limit);
     if (geteuid() != 0 && limit.rlim_cur < 64 * 1024) GTEST_SKIP() << "the limits allow no locked memory";

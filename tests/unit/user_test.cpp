@@ -251,3 +251,15 @@ TEST_F(UserTest, MessageFiltersChainNewestFirst)
     CallMsgFilter(&m, MSGF_DIALOGBOX);
     EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
 }
+
+// With no window to take them (the program inactive, its windows gone), keys
+// still go down and up: a later GetKeyState must not see Alt held.
+TEST_F(UserTest, KeysNoWindowTakesStillChangeTheKeyState)
+{
+    MSG m;
+    for (auto [kind, held] : {std::pair{InputEvent::Kind::KeyDown, true}, std::pair{InputEvent::Kind::KeyUp, false}}) {
+        ctx.queue->pushInput({kind, {}, 0, VK_MENU, 0});
+        EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE)) << "a message for no window";
+        EXPECT_EQ(GetKeyState(VK_MENU) < 0, held);
+    }
+}

@@ -11,7 +11,7 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), 'frima-chromium-'));
     const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
                   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                  '--disable-extensions', '--disable-breakpad', '--disable-crash-reporter', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
+                  '--disable-extensions', '--disable-dev-shm-usage', '--disable-breakpad', '--disable-crash-reporter', '--mute-audio', '--window-size=800,600', `--user-data-dir=${profile}`,
                   '--remote-debugging-pipe', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
     const child = spawn(executable, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
@@ -84,7 +84,7 @@ export class Browser {
     } catch { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    // Its helper processes may still be writing to the profile for a moment.
+    // Its child processes may still be writing to the profile for a moment.
     for (let attempt = 0; ; ++attempt) {
       try {
         rmSync(this.profile, { recursive: true, force: true });
@@ -114,23 +114,26 @@ export class Page {
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
-  async navigate(url) {
-    const loaded = new Promise((resolve) => {
-      const l = (m) => {
-        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') {
-          this.browser.listeners.splice(this.browser.listeners.indexOf(l), 1);
-          resolve();
-        }
+  // Resolves at the next load event of the page, or fails after 30 s.
+  nextLoad() {
+    let listener, timer;
+    return new Promise((resolve, reject) => {
+      listener = (m) => {
+        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') resolve();
       };
-      this.browser.listeners.push(l);
+      this.browser.listeners.push(listener);
+      timer = setTimeout(() => reject(new Error('the page did not load in 30 s')), 30000);
+    }).finally(() => {
+      clearTimeout(timer);
+      this.browser.listeners.splice(this.browser.listeners.indexOf(listener), 1);
     });
+  }
+
+  async navigate(url) {
+    const loaded = this.nextLoad();
     const result = await this.send('Page.navigate', { url });
     if (result.errorText) throw new Error(`${url}: ${result.errorText}`);
-    let timer;
-    await Promise.race([loaded, new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`${url} did not load in 30 s`)), 30000);
-    })]);
-    clearTimeout(timer);
+    await loaded;
   }
 
   // The value of an expression (awaited when it is a promise).

@@ -126,6 +126,7 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
       if (c.ends) {
         await page.until(`frima.state === 'ended'`);
         assert.equal(await page.evaluate('frima.exitCode'), 0);
+        assert.equal(await page.evaluate(`document.getElementById('run').textContent`), 'Run again');
       } else {
         await sleep(300);
         assert.equal(await page.evaluate('frima.state'), 'running');
@@ -147,6 +148,65 @@ function canvasOutside(rect) {
     return h;
   })()`);
 }
+
+// A click in the middle of an element of the page.
+async function clickElement(id) {
+  const [x, y] = await page.evaluate(`(() => { const r = document.getElementById('${id}').getBoundingClientRect();
+                                               return [r.left + r.width / 2, r.top + r.height / 2]; })()`);
+  await page.mouse('mousePressed', x, y, 'left');
+  await page.mouse('mouseReleased', x, y, 'left');
+}
+
+const cursorOverCanvas = `document.getElementById('screen').style.cursor`;
+
+test('the ended page runs the saver again from its button', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  await pointer('move', 100, 100); // over the saver window the cursor goes
+  await page.until(`${cursorOverCanvas} === 'none'`);
+  await page.key('Shift', 'ShiftLeft', 16);
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate(cursorOverCanvas), '');
+  const reloaded = page.nextLoad();
+  await clickElement('run');
+  await reloaded;
+  await page.until(`window.frima && ${saverShown}`);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+});
+
+test('the screen is the page at the largest whole-number scale that still gives 640x480', async (t) => {
+  for (const { width, height, scale } of [{ width: 1000, height: 700, scale: 1 }, { width: 1400, height: 1100, scale: 2 }]) {
+    await t.test(`${width}x${height}`, async () => {
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      try {
+        await openPage('cmd=/s');
+        const [stageWidth, stageHeight] = await page.evaluate(
+          `[document.getElementById('stage').clientWidth, document.getElementById('stage').clientHeight]`);
+        assert.equal(await page.evaluate('frima.scale'), scale);
+        assert.deepEqual(await page.evaluate('frima.screen'),
+                         [Math.floor(stageWidth / scale), Math.floor(stageHeight / scale)]);
+        assert.equal(await page.evaluate(`document.getElementById('screen').getBoundingClientRect().width`),
+                     Math.floor(stageWidth / scale) * scale, 'each screen pixel is scale x scale page pixels');
+      } finally {
+        await page.send('Emulation.clearDeviceMetricsOverride');
+      }
+    });
+  }
+});
+
+test('the bar shows the screen full screen, at a whole-number scale, and back', async () => {
+  await openPage('cmd=/s&screen=320x240');
+  await page.until(saverShown);
+  await clickElement('fullscreen');
+  await page.until(`document.fullscreenElement === document.getElementById('stage')`);
+  const width = await page.until(`(() => { const w = document.getElementById('screen').getBoundingClientRect().width;
+                                            return w > 320 && w; })()`);
+  assert.equal(width % 320, 0);
+  assert.equal(await page.evaluate('frima.state'), 'running', 'a click on the bar is no dismissal');
+  // The bar is not part of the full screen: Esc, which also ends the saver, or the page leaves it.
+  await page.evaluate('document.exitFullscreen()');
+  await page.until(`!document.fullscreenElement && document.getElementById('screen').getBoundingClientRect().width === 320`);
+});
 
 test('with protection on, the prompt comes up over falling snow and only the right password ends the saver', async () => {
   // "kiC" is the stored form of "abc".
@@ -178,19 +238,85 @@ test('with protection on, the prompt comes up over falling snow and only the rig
   assert.equal(await page.evaluate('frima.exitCode'), 0);
 });
 
-test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
-  // Three clicks on the scroll bar's left arrow, the check box, OK.
-  const clicks = [[177, 153], [177, 153], [177, 153], [170, 230], [184, 318]];
-  const script = 'wait 100\n' + clicks.map(([x, y]) => `click ${x} ${y}\n`).join('');
-  writeFileSync(join(work, 'settings.txt'), script);
-  const windir = runDesktop(['--for', '10000', '--input', join(work, 'settings.txt')], ['/c']);
+// A click on a control of the active window, as the headless scripts'
+// "click #id [dx dy]": at that offset from its top left, else in its middle.
+async function clickControl(id, offset) {
+  const r = await page.until(`frima.controlRect(${id})`);
+  const [x, y] = offset ? [r[0] + offset[0], r[1] + offset[1]] : [Math.floor((r[0] + r[2]) / 2), Math.floor((r[1] + r[3]) / 2)];
+  await pointer('click', x, y);
+}
+
+// The scroll bar's left arrow, the check box that turns protection on, and
+// the button that then opens the change-password dialog.
+const leftArrow = [101, [4, 8]], protection = [113], setPassword = [112], ok = [1];
+
+// A session of the settings dialog: run by the desktop program headless and
+// played in the page, each leaves its control.ini.
+async function settingsSession(steps) {
+  const script = steps.map(([kind, ...a]) =>
+    kind === 'click' ? `click #${a[0]}${a[1] ? ' ' + a[1].join(' ') : ''}\n` :
+    kind === 'type' ? `type ${a[0]}\n` : kind === 'key' ? `key ${a[0]}\n` : `wait ${a[0]}\n`).join('');
+  writeFileSync(join(work, 'session.txt'), Buffer.from('wait 100\n' + script, 'latin1'));
+  const windir = runDesktop(['--for', '10000', '--input', join(work, 'session.txt')], ['/c']);
   const onDisk = readFileSync(join(windir, 'control.ini'), 'latin1');
-  assert.match(onDisk, /Max_Snow=27/);
 
   await openPage('cmd=/c&screen=640x480');
   await page.until(`${dialogs}.length === 1`);
-  for (const [x, y] of clicks) await pointer('click', x, y);
+  const keys = { Tab: ['Tab', 'Tab', 9], Enter: ['Enter', 'Enter', 13, '\r'] };
+  for (const [kind, ...a] of steps) {
+    if (kind === 'click') await clickControl(...a);
+    else if (kind === 'key') await page.key(...keys[a[0]]);
+    else if (kind === 'type') await typeComposed(a[0]);
+    else await sleep(a[0]);
+  }
   await page.until(`frima.state === 'ended'`);
   assert.equal(await page.evaluate('frima.exitCode'), 1);
-  assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), onDisk);
+  return { onDisk, inPage: await page.evaluate(`localStorage.getItem('windows/control.ini')`) };
+}
+
+// Types text key by key; a letter with an acute accent arrives as a dead key
+// brings it: through composition.
+async function typeComposed(text) {
+  for (const ch of text) {
+    if (ch.normalize('NFD').length === 1) {
+      await page.type(ch);
+      continue;
+    }
+    await page.send('Input.imeSetComposition', { text: '\u00b4', selectionStart: 1, selectionEnd: 1 });
+    await page.send('Input.insertText', { text: ch });
+  }
+}
+
+test('OK in the settings dialog leaves the same control.ini in localStorage as on disk', async () => {
+  const { onDisk, inPage } = await settingsSession([['click', ...leftArrow], ['click', ...leftArrow],
+    ['click', ...leftArrow], ['click', ...protection], ['click', ...ok]]);
+  assert.match(onDisk, /PWProtected=1\r\n/);
+  assert.match(onDisk, /Max_Snow=27\r\n/);
+  assert.equal(inPage, onDisk);
+});
+
+test('a password typed with a composed letter is stored as the desktop stores it', async () => {
+  // The new password twice and OK, then OK in the settings dialog.
+  const password = 'Schn\u00e9e';
+  const { onDisk, inPage } = await settingsSession([['click', ...protection], ['click', ...setPassword], ['wait', 100],
+    ['type', password], ['key', 'Tab'], ['type', password], ['key', 'Enter'], ['wait', 100], ['click', ...ok]]);
+  assert.match(onDisk, /\[ScreenSaver\]\r\nPassword=.+\r\n/);
+  assert.equal(inPage, onDisk);
+});
+
+// Opens the change-password dialog from the settings dialog.
+async function openChangePassword() {
+  await openPage('cmd=/c&screen=640x480');
+  await page.until(`${dialogs}.length === 1`);
+  await clickControl(...protection);
+  await clickControl(...setPassword);
+  await page.until(`${dialogs}.length === 2`);
+}
+
+test('F1 in the change-password dialog opens the help file from the site', async () => {
+  await openChangePassword();
+  await page.key('F1', 'F1', 0x70);
+  const help = await page.until(`frima.windows.find((w) => w.active && !w.coversScreen && ${dialogs}.length === 3)`);
+  assert.ok(site.served.some(([path]) => path === '/control.hlp'));
+  assert.ok(help.title.length > 0, JSON.stringify(help));
 });

@@ -2,7 +2,10 @@
  * the tick count at CLOCK, runs the saver's timer as fast as the system lets
  * it (the picture depends on the number of ticks, not on their pace), and
  * after TICKS ticks writes the saver window's picture to FILE as a 24-bit BMP
- * and closes the saver. Without the variable the saver runs as shipped. */
+ * and closes the saver. A preview goes on until its host goes away: Wine
+ * shows nothing that a process paints into a child window of another
+ * process's, so the preview paints into a bitmap of its own size instead,
+ * which is what FILE gets. Without the variable the saver runs as shipped. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +22,8 @@ long ticksSeen;
 char pictureFile[MAX_PATH];
 WNDPROC saverProc;
 HHOOK creationHook;
+HWND previewWindow;
+HDC previewDC;
 
 bool WritePicture(HWND window, const char *path)
 {
@@ -64,7 +69,7 @@ LRESULT CALLBACK CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_CREATE) SetTimer(window, SNOW_TIMER, USER_TIMER_MINIMUM, nullptr);
     if (message == WM_TIMER && wParam == SNOW_TIMER && ++ticksSeen == ticksWanted) {
         if (!WritePicture(window, pictureFile)) ExitProcess(3);
-        PostMessage(window, WM_CLOSE, 0, 0);
+        if (window != previewWindow) PostMessage(window, WM_CLOSE, 0, 0);
     }
     return result;
 }
@@ -74,9 +79,11 @@ LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam)
 {
     char className[64];
     HWND window = (HWND)wParam;
-    if (code == HCBT_CREATEWND && GetClassName(window, className, sizeof className) &&
-        strcmp(className, "WindowsScreenSaverClass") == 0)
-        saverProc = (WNDPROC)SetWindowLongPtr(window, GWLP_WNDPROC, (LONG_PTR)CaptureProc);
+    if (code == HCBT_CREATEWND && GetClassName(window, className, sizeof className)) {
+        if (strcmp(className, "FrimaPreviewClass") == 0) previewWindow = window;
+        if (window == previewWindow || strcmp(className, "WindowsScreenSaverClass") == 0)
+            saverProc = (WNDPROC)SetWindowLongPtr(window, GWLP_WNDPROC, (LONG_PTR)CaptureProc);
+    }
     return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
@@ -92,6 +99,26 @@ struct CaptureSetUp {
 } captureSetUp;
 
 } // namespace
+
+HDC CaptureGetDC(HWND window)
+{
+    if (!window || window != previewWindow) return (GetDC)(window);
+    if (!previewDC) {
+        RECT area;
+        HDC screen = (GetDC)(nullptr);
+        GetClientRect(window, &area);
+        previewDC = CreateCompatibleDC(screen);
+        SelectObject(previewDC, CreateCompatibleBitmap(screen, area.right, area.bottom));
+        PatBlt(previewDC, 0, 0, area.right, area.bottom, BLACKNESS);
+        (ReleaseDC)(nullptr, screen);
+    }
+    return previewDC;
+}
+
+int CaptureReleaseDC(HWND window, HDC dc)
+{
+    return dc == previewDC && dc ? 1 : (ReleaseDC)(window, dc);
+}
 
 DWORD CaptureTickCount(void)
 {

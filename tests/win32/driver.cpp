@@ -9,13 +9,23 @@
  *                                  destroys the host and reports whether the
  *                                  saver ended
  *   wine-driver dialog SCR ARGS STEP...
- *                                  runs "SCR ARGS" and plays the steps:
+ *                                  runs "SCR ARGS" ("%HOST%" in ARGS stands
+ *                                  for a window of the driver's own) and
+ *                                  plays the steps:
  *                                  "wait:CAPTION" (a window of the saver with
- *                                  that caption, which later steps act in),
+ *                                  that caption, which later steps act in;
+ *                                  reports its owner: host, other or none),
+ *                                  "class:NAME" (the same by window class;
+ *                                  reports its rectangle),
+ *                                  "second:ARGS" (runs another copy with ARGS
+ *                                  and reports its exit code),
  *                                  "ID" or "ID:DX,DY" (a click at the centre
  *                                  of control ID, or DX, DY from its corner),
  *                                  "drag:ID:X1,Y1:X2,Y2" (a drag from one point
  *                                  of control ID to another, from its corner),
+ *                                  "close" (asks the window to close),
+ *                                  "text:ID" (reports the first 55 characters
+ *                                  of control ID's text),
  *                                  "type:TEXT" (lower-case letters and digits);
  *                                  reports the saver's exit code */
 #include <stdio.h>
@@ -81,8 +91,12 @@ int Preview(const char *saver, const char *releaseFile)
     PROCESS_INFORMATION process;
     if (!host || !Start(saver, arguments, &process)) return 2;
 
-    PumpFor(2000);
-    HWND preview = GetWindow(host, GW_CHILD);
+    HWND preview = nullptr;
+    for (int tries = 0; tries < 300 && !preview; tries++) {
+        PumpFor(50);
+        preview = GetWindow(host, GW_CHILD);
+    }
+    PumpFor(500);
     RECT area = {};
     if (preview) GetWindowRect(preview, &area);
     printf("preview=%d\n", preview != nullptr);
@@ -147,8 +161,45 @@ void Type(const char *text)
     PumpFor(200);
 }
 
+/* A window of the given class of the process, or 0 after a while. */
+HWND WaitForClass(DWORD processId, const char *className)
+{
+    for (int tries = 0; tries < 300; tries++) {
+        for (HWND w = FindWindowEx(nullptr, nullptr, className, nullptr); w;
+             w = FindWindowEx(nullptr, w, className, nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == processId && IsWindowVisible(w)) return w;
+        }
+        PumpFor(50);
+    }
+    return nullptr;
+}
+
+HWND CreateHost()
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    wc.lpszClassName = "DialogOwner";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "DialogOwner", "Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                          wc.hInstance, nullptr);
+}
+
 int Dialog(const char *saver, const char *arguments, int stepCount, char **steps)
 {
+    /* "%HOST%" in the arguments stands for a window of the driver's own. */
+    char line[256];
+    HWND host = nullptr;
+    const char *mark = strstr(arguments, "%HOST%");
+    if (mark) {
+        host = CreateHost();
+        snprintf(line, sizeof line, "%.*s%llu%s", (int)(mark - arguments), arguments,
+                 (unsigned long long)(UINT_PTR)host, mark + 6);
+        arguments = line;
+    }
     PROCESS_INFORMATION process;
     if (!Start(saver, arguments, &process)) return 2;
     HWND dialog = nullptr;
@@ -158,6 +209,25 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             dialog = WaitForWindow(process.dwProcessId, step + 5);
             printf("window %s=%d\n", step + 5, dialog != nullptr);
             if (!dialog) break;
+            HWND owner = GetWindow(dialog, GW_OWNER);
+            printf("owner %s=%s\n", step + 5, !owner ? "none" : owner == host ? "host" : "other");
+        } else if (strncmp(step, "class:", 6) == 0) {
+            dialog = WaitForClass(process.dwProcessId, step + 6);
+            for (int tries = 0; tries < 100 && dialog && GetForegroundWindow() != dialog; tries++) PumpFor(50);
+            RECT r = {};
+            if (dialog) GetWindowRect(dialog, &r);
+            printf("window %s=%ld,%ld,%ldx%ld\n", step + 6, r.left, r.top, r.right - r.left, r.bottom - r.top);
+            if (!dialog) break;
+        } else if (strncmp(step, "second:", 7) == 0) {
+            PROCESS_INFORMATION second;
+            printf("second_exit=%ld\n", Start(saver, step + 7, &second) ? ExitCodeOf(&second, 10000) : -2);
+        } else if (strcmp(step, "close") == 0) {
+            if (dialog) PostMessage(dialog, WM_CLOSE, 0, 0);
+            PumpFor(300);
+        } else if (strncmp(step, "text:", 5) == 0) {
+            char text[56] = "";
+            if (dialog) GetDlgItemText(dialog, atoi(step + 5), text, sizeof text);
+            printf("text %s=%s\n", step + 5, text);
         } else if (strncmp(step, "type:", 5) == 0) {
             Type(step + 5);
         } else if (strncmp(step, "drag:", 5) == 0) {
@@ -182,6 +252,7 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
         }
     }
     printf("exit=%ld\n", ExitCodeOf(&process, 10000));
+    if (host) DestroyWindow(host);
     return 0;
 }
 

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <X11/keysym.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "backend/x11/keyboard.h"
 #include "x_harness.h"
 
@@ -154,4 +157,40 @@ TEST(KeyboardRules, KeysymsOfOtherLayouts)
     } characters[] = {{XK_EuroSign, '\x80'}, {XK_eacute, '\xE9'}, {0x1000153, '\x9C'}, {0x1002603, 0},
                       {XK_Cyrillic_a, 0},   {XK_Delete, 0}};
     for (const Character &c : characters) EXPECT_EQ(ansiCharacterFor(c.sym), c.ansi) << std::hex << c.sym;
+}
+
+// Sequences as the locale's compose table has them (the C locale's is the
+// one of en_US.UTF-8).
+TEST(ComposeSequences, DeadKeysAndTheKeysThatBreakThem)
+{
+    const char *was = std::getenv("LC_ALL");
+    const std::string before = was ? was : "";
+    setenv("LC_ALL", "C", 1);
+    using Result = Composer::Result;
+    struct Step {
+        KeySym key;
+        Result result;
+        KeySym composed = NoSymbol;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{XK_dead_acute, Result::Composing}, {XK_e, Result::Composed, XK_eacute}},
+        {{XK_dead_diaeresis, Result::Composing}, {XK_Shift_L, Result::Composing}, {XK_U, Result::Composed, XK_Udiaeresis}},
+        {{XK_dead_acute, Result::Composing}, {XK_q, Result::Cancelled}, {XK_q, Result::Pass}},
+        {{XK_e, Result::Pass}, {XK_Shift_L, Result::Pass}},
+    };
+    for (const auto &steps : cases) {
+        SCOPED_TRACE(XKeysymToString(steps.front().key));
+        Composer composer;
+        for (const Step &s : steps) {
+            KeySym composed = NoSymbol;
+            EXPECT_EQ(composer.feed(s.key, composed), s.result) << XKeysymToString(s.key);
+            if (s.result == Result::Composed) {
+                EXPECT_EQ(composed, s.composed);
+            }
+        }
+    }
+    if (was)
+        setenv("LC_ALL", before.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
 }

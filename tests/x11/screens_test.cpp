@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <thread>
+#include <tuple>
 
 #include <X11/extensions/Xrandr.h>
 
@@ -325,4 +326,34 @@ TEST(MonitorList, DisplayNameOfAScreen)
     EXPECT_EQ(screenDisplayName(":3", 1), ":3.1");
     EXPECT_EQ(screenDisplayName(":3.0", 1), ":3.1");
     EXPECT_EQ(screenDisplayName("host.example:10.2", 0), "host.example:10.0");
+}
+
+// The password prompt belongs to the program's own screen: the primary one.
+TEST(SaverScreens, ThePromptAppearsOnThePrimaryScreenOnly)
+{
+    if (skipWithoutXvfb() || findProgram("xdotool").empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    XvfbServer server({{800, 600}, {640, 480}});
+    ASSERT_TRUE(server.ok()) << server.failure();
+    Display *d = server.display();
+    TempDir dir;
+    writeControlIni(dir, "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=Q\r\n");
+    auto frima = startFrima(server, dir, {"/s"});
+    std::vector<Window> covers;
+    for (auto [s, w, h] : {std::tuple{0, 800, 600}, std::tuple{1, 640, 480}}) {
+        std::vector<WindowInfo> found;
+        ASSERT_TRUE(eventually([&] { return !(found = coveringWindows(d, s, w, h)).empty(); }, 5s));
+        covers.push_back(found.front().id);
+    }
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(runCommand({findProgram("xdotool").string(), "key", "a"}, {onScreen(server, 1)}), 0);
+    auto colouredPixels = [&](int screen, int w, int h) {
+        int n = 0;
+        for (uint32_t p : pixelsOf(d, covers[std::size_t(screen)], 0, 0, w, h)) n += p != 0 && p != 0xFFFFFF;
+        return n;
+    };
+    EXPECT_TRUE(eventually([&] { return colouredPixels(0, 800, 600) > 1000; }, 5s)) << "no prompt on the primary screen";
+    EXPECT_EQ(colouredPixels(1, 640, 480), 0) << "something besides snow on the other screen";
+    EXPECT_TRUE(frima->running());
+    frima->signal(SIGTERM);
+    EXPECT_EQ(frima->waitFor(5s), 0);
 }

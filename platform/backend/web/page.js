@@ -27,7 +27,8 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [] };
+                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0,
+                               controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
   function fitCanvas() {
@@ -83,6 +84,7 @@
         show('');
       },
       firstFrame: function (ms) { frima.firstFrameMs = ms; },
+      presented: function (pixels) { frima.pixelsPut += pixels; },
       windows: function (topFirst) {
         frima.windows = topFirst;
         var active = topFirst.filter(function (w) { return w.active && w.title; })[0];
@@ -96,13 +98,22 @@
         frima.exitCode = exitCode;
         frima.state = 'ended';
         canvas.style.cursor = '';
+        if (document.fullscreenElement) document.exitFullscreen(); // back to the page and its "Run again"
         show(commandLine.toLowerCase().replace(/^[-/]/, '') === 's' ? 'The saver has ended.'
                                                                      : 'The settings are closed.');
         runButton.textContent = 'Run again';
         runButton.focus();
       }
     },
-    printErr: function (text) { console.warn(text); }
+    // The program's own messages (a platform that cannot start says why in one line).
+    printErr: function (text) {
+      console.warn(text);
+      show(text);
+    },
+    onAbort: function (what) {
+      frima.state = 'failed';
+      show('The program stopped: ' + what);
+    }
   };
 
   document.getElementById('keys').focus({ preventScroll: true });

@@ -99,6 +99,7 @@ var frimaDriver = (function () {
       canvas.width = width;
       canvas.height = height;
       context2d = canvas.getContext('2d', { alpha: false });
+      canvas.style.cursor = 'none'; // the platform starts without a cursor until a window sets one
       page.opened(width, height, scale);
     },
     // One input event: [kind, x, y, button, virtualKey, character, repeat].
@@ -125,6 +126,7 @@ var frimaDriver = (function () {
     put: function (pointer, x, y, width, height) {
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
       context2d.putImageData(new ImageData(pixels, width, height), x, y);
+      page.presented(width * height);
       if (firstFrame) {
         firstFrame = false;
         page.firstFrame(performance.now());
@@ -139,6 +141,11 @@ var frimaDriver = (function () {
     windowsShown: function () {
       page.windows(shownWindows);
       shownWindows = [];
+    },
+    // Screen rectangle [left, top, right, bottom] of a control of the active window, or null.
+    controlRect: function (id) {
+      var r = [0, 1, 2, 3].map(function (edge) { return _frima_control_edge(id, edge); });
+      return r[0] < 0 ? null : r;
     },
     held: function (clock) { page.held(clock); },
     ended: function (exitCode) { page.ended(exitCode); },

@@ -26,7 +26,13 @@
   // DOM buttons: 0 left, 1 middle, 2 right; ours: 0 left, 1 right, 2 middle.
   var buttonOf = [0, 2, 1];
 
-  canvas.addEventListener('mousemove', function (e) {
+  // A button pressed on the canvas is released wherever the pointer is then,
+  // and the pointer is followed off the canvas while one is down (a drag).
+  var pressed = [false, false, false];
+  function anyPressed() { return pressed[0] || pressed[1] || pressed[2]; }
+
+  window.addEventListener('mousemove', function (e) {
+    if (e.target !== canvas && !anyPressed()) return;
     var p = pixelOf(e);
     send(Kind.MouseMove, p[0], p[1]);
   });
@@ -34,11 +40,13 @@
     if (e.button > 2) return;
     e.preventDefault();
     keySink.focus({ preventScroll: true });
+    pressed[e.button] = true;
     var p = pixelOf(e);
     send(Kind.ButtonDown, p[0], p[1], buttonOf[e.button]);
   });
-  canvas.addEventListener('mouseup', function (e) {
-    if (e.button > 2) return;
+  window.addEventListener('mouseup', function (e) {
+    if (e.button > 2 || !pressed[e.button]) return;
+    pressed[e.button] = false;
     var p = pixelOf(e);
     send(Kind.ButtonUp, p[0], p[1], buttonOf[e.button]);
   });
@@ -60,6 +68,7 @@
   var otherCharacterKey = 0xDF; // any other key that types a character
 
   function virtualKeyOf(e) {
+    if (e.key === 'AltGraph') return 0; // as on X11: a level of other keys, not a key of its own
     // Letters follow the layout, as the X11 driver's keysyms do; the rest
     // follows the key's place.
     if (e.key.length === 1 && /[a-z]/i.test(e.key)) return e.key.toUpperCase().charCodeAt(0);

@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "backend/x11/scale.h"
+#include "core/context.h"
 #include "gdi/bitmap.h"
 
 // The page's side of the driver lives in page_driver.js (the object
 // frimaDriver); these are the only calls that cross.
 // clang-format off
-EM_JS(int, frima_page_setting, (int which), { return frimaDriver.setting(which); });
+EM_JS(double, frima_page_setting, (int which), { return frimaDriver.setting(which); });
 EM_JS(void, frima_page_open, (int width, int height, int scale), { frimaDriver.open(width, height, scale); });
 EM_JS(double, frima_page_now, (), { return performance.now(); });
 EM_JS(int, frima_page_take_event, (int *out), { return frimaDriver.takeEvent(out); });
@@ -23,7 +24,7 @@ EM_JS(void, frima_page_window, (int handle, int left, int top, int right, int bo
     frimaDriver.window(handle, left, top, right, bottom, active, coversScreen, title);
 });
 EM_JS(void, frima_page_windows_shown, (), { frimaDriver.windowsShown(); });
-EM_JS(void, frima_page_held, (int clock), { frimaDriver.held(clock); });
+EM_JS(void, frima_page_held, (double clock), { frimaDriver.held(clock); });
 EM_JS(void, frima_page_ended, (int exitCode), { frimaDriver.ended(exitCode); });
 EM_JS(void, frima_page_store, (const char *name, const char *bytes, int size),
       { frimaDriver.store(name, bytes, size); });
@@ -35,13 +36,21 @@ std::unique_ptr<Backend> makeWebBackend(const Options &, std::string &)
 {
     // The numbers follow frimaDriver.setting in page_driver.js.
     web::PageSettings s;
-    s.displayWidth = frima_page_setting(0);
-    s.displayHeight = frima_page_setting(1);
-    s.scale = frima_page_setting(2);
-    s.screenWidth = frima_page_setting(3);
-    s.screenHeight = frima_page_setting(4);
-    if (int c = frima_page_setting(5); c >= 0) s.steppedClock = uint32_t(c);
-    if (int h = frima_page_setting(6); h >= 0) s.holdAfterMs = uint32_t(h);
+    // Whole numbers; a negative one stands for "not given".
+    auto setting = [](int which) { return frima_page_setting(which); };
+    auto size = [&](int which) { return int(std::clamp(setting(which), 0.0, 8192.0)); };
+    auto clock = [&](int which) -> std::optional<uint32_t> {
+        const double v = setting(which);
+        if (v < 0) return std::nullopt;
+        return uint32_t(std::min(v, 4294967295.0));
+    };
+    s.displayWidth = size(0);
+    s.displayHeight = size(1);
+    s.scale = int(std::clamp(setting(2), 0.0, 16.0));
+    s.screenWidth = size(3);
+    s.screenHeight = size(4);
+    s.steppedClock = clock(5);
+    s.holdAfterMs = clock(6);
     return std::make_unique<web::WebBackend>(s);
 }
 
@@ -50,14 +59,15 @@ namespace web {
 namespace {
 
 // Fields of one event as takeEvent writes them.
-enum Field { Kind, X, Y, Button, VirtualKey, Character, Repeat, FieldCount };
+enum Field { KindField, XField, YField, ButtonField, KeyField, CharacterField, RepeatField, FieldCount };
 
 } // namespace
 
 WebBackend::WebBackend(const PageSettings &settings) : settings_(settings) {}
 
-bool WebBackend::open(BackendHost &, std::string &error)
+bool WebBackend::open(BackendHost &host, std::string &error)
 {
+    host_ = &host;
     const int w = std::max(1, settings_.displayWidth), h = std::max(1, settings_.displayHeight);
     if (settings_.screenWidth > 0 && settings_.screenHeight > 0) {
         width_ = settings_.screenWidth;
@@ -87,12 +97,12 @@ void WebBackend::poll(std::vector<InputEvent> &out)
     int f[FieldCount];
     while (frima_page_take_event(f)) {
         InputEvent e;
-        e.kind = InputEvent::Kind(f[Kind]);
-        e.position = Point{f[X], f[Y]};
-        e.button = f[Button];
-        e.virtualKey = f[VirtualKey];
-        e.character = char(f[Character]);
-        e.repeat = f[Repeat] != 0;
+        e.kind = InputEvent::Kind(f[KindField]);
+        e.position = Point{f[XField], f[YField]};
+        e.button = f[ButtonField];
+        e.virtualKey = f[KeyField];
+        e.character = char(f[CharacterField]);
+        e.repeat = f[RepeatField] != 0;
         out.push_back(e);
     }
 }
@@ -112,7 +122,7 @@ bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
             if (settings_.holdAfterMs && int32_t(due - *settings_.holdAfterMs) > 0) {
                 held_ = true;
                 elapsed_ = *settings_.holdAfterMs;
-                frima_page_held(int(now()));
+                frima_page_held(now());
                 continue;
             }
             frima_page_wait(0);
@@ -168,3 +178,15 @@ void WebBackend::profileFileWritten(const std::string &name, const std::string &
 
 } // namespace web
 } // namespace platform
+
+// One edge (0 left, 1 top, 2 right, 3 bottom) of a control of the active
+// window; -1 when there is none.  The page calls it while the program waits,
+// so it only reads.
+extern "C" EMSCRIPTEN_KEEPALIVE int frima_control_edge(int id, int edge)
+{
+    auto *web = dynamic_cast<platform::web::WebBackend *>(platform::context().backend.get());
+    const platform::Rect r = web ? web->controlRect(id) : platform::Rect{};
+    if (r.empty()) return -1;
+    const int edges[] = {r.left, r.top, r.right, r.bottom};
+    return edge >= 0 && edge < 4 ? edges[edge] : -1;
+}

@@ -49,8 +49,13 @@ public:
     void profileFileWritten(const std::string &name, const std::string &bytes) override;
     int stopStatus() const override { return 0; }
 
+    // Screen rectangle of the control with this id in the active window (the
+    // page's test hook, as the headless scripts' "click #id").
+    Rect controlRect(int id) const { return host_ ? host_->controlRect(id) : Rect{}; }
+
 private:
     PageSettings settings_;
+    BackendHost *host_ = nullptr;
     int width_ = 0, height_ = 0, scale_ = 1;
     uint32_t elapsed_ = 0;           // stepped clock: ms since the start
     bool held_ = false;              // stepped clock: stopped at holdAfterMs

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "code_page.h"
@@ -42,6 +44,13 @@ const Surface *DesktopWindows::find(::Window w) const
     return nullptr;
 }
 
+uint16_t DesktopWindows::handleOf(::Window w) const
+{
+    for (const Entry &e : entries_)
+        if (e.surface.window == w) return e.handle;
+    return 0;
+}
+
 std::vector<Surface> DesktopWindows::surfaces() const
 {
     std::vector<Surface> out;
@@ -69,6 +78,25 @@ DesktopWindows::Entry &DesktopWindows::create(const TopLevelWindow &t)
 
     XClassHint classHint{const_cast<char *>("frima"), const_cast<char *>("Frima")};
     XSetClassHint(d, e.surface.window, &classHint);
+    // The window manager's close asks (WM_DELETE_WINDOW) instead of cutting the connection.
+    Atom protocols[] = {connection_.atom("WM_DELETE_WINDOW")};
+    XSetWMProtocols(d, e.surface.window, protocols, 1);
+    // Which process it is (for the window manager's "kill"), and that it is a dialog.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        XTextProperty machine{};
+        char *hostName = host;
+        if (XStringListToTextProperty(&hostName, 1, &machine)) {
+            XSetWMClientMachine(d, e.surface.window, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = long(getpid());
+    XChangeProperty(d, e.surface.window, connection_.atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&pid), 1);
+    const Atom dialogType = connection_.atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(d, e.surface.window, connection_.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&dialogType), 1);
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
@@ -130,15 +158,12 @@ void DesktopWindows::focus(Entry &e)
 
 void DesktopWindows::restack(const std::vector<TopLevelWindow> &topFirst)
 {
+    // Raised bottom first, each lands directly above the one before.  A
+    // window manager takes a plain raise as asked; "below that sibling"
+    // (openbox) may send a window to the bottom, under unrelated ones.
     Display *d = connection_.display();
-    for (std::size_t i = 1; i < topFirst.size(); ++i) {
-        XWindowChanges c{};
-        c.sibling = entryOf(topFirst[i - 1].handle)->surface.window;
-        c.stack_mode = Below;
-        // Goes through the window manager when there is one.
-        XReconfigureWMWindow(d, entryOf(topFirst[i].handle)->surface.window, connection_.screen(),
-                             CWSibling | CWStackMode, &c);
-    }
+    for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it)
+        XRaiseWindow(d, entryOf(it->handle)->surface.window);
 }
 
 void DesktopWindows::update(const std::vector<TopLevelWindow> &topFirst)
@@ -175,10 +200,7 @@ void DesktopWindows::update(const std::vector<TopLevelWindow> &topFirst)
             XDestroyWindow(connection_.display(), e.surface.window);
         }
     entries_ = std::move(kept);
-    if (newOrder != oldOrder && !entries_.empty()) {
-        XRaiseWindow(connection_.display(), entries_.front().surface.window);
-        restack(topFirst);
-    }
+    if (newOrder != oldOrder && !entries_.empty()) restack(topFirst);
 }
 
 void DesktopWindows::setCursorVisible(bool visible)

@@ -29,6 +29,7 @@ public:
     std::vector<Surface> surfaces() const;
     const Surface *find(::Window) const;
     bool owns(::Window w) const { return find(w) != nullptr; }
+    uint16_t handleOf(::Window) const; // the program's window it shows; 0 for none
 
     // The server's notices about a window.
     void mapped(::Window);

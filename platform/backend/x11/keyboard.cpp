@@ -132,26 +132,52 @@ std::optional<InputEvent> KeyTranslator::translate(XKeyEvent &e, const XEvent *n
     // The keypad follows Num Lock, which the plain keysym does not show.
     int vk = IsKeypadKey(typed) ? keyOfKeysym(typed) : 0;
     if (!vk) vk = virtualKeyFor(plain, shifted);
+    Composer::Result sequence = Composer::Result::Pass;
+    KeySym composed = NoSymbol;
+    if (press) sequence = composer_.feed(typed, composed);
+    // The last key of a sequence types its character whatever key it is.
+    if (!vk && sequence == Composer::Result::Composed && ansiCharacterFor(composed)) vk = otherCharacterKey;
     if (!vk) return std::nullopt;
 
     InputEvent in;
     in.virtualKey = vk;
     if (press) {
         in.kind = InputEvent::Kind::KeyDown;
-        in.repeat = repeatKeycode_ == int(keycode) || down_[keycode];
-        down_[keycode] = true;
+        in.repeat = repeatKeycode_ == int(keycode) || down_[keycode] != 0;
+        down_[keycode] = vk;
         // XLookupString gives Latin-1, which is Windows-1252 from 0xA0 up, and
         // the control characters of Ctrl+letter, Enter, Tab, Esc and Backspace.
-        if (length == 1 && uint8_t(text[0]) != 0x7F && (uint8_t(text[0]) < 0x80 || uint8_t(text[0]) >= 0xA0))
+        if (sequence == Composer::Result::Composed)
+            in.character = ansiCharacterFor(composed);
+        else if (sequence != Composer::Result::Pass)
+            in.character = 0;
+        else if (length == 1 && uint8_t(text[0]) != 0x7F && (uint8_t(text[0]) < 0x80 || uint8_t(text[0]) >= 0xA0))
             in.character = text[0];
         else if (length == 0)
             in.character = ansiCharacterFor(typed);
     } else {
         in.kind = InputEvent::Kind::KeyUp;
-        down_[keycode] = false;
+        down_[keycode] = 0;
     }
     repeatKeycode_ = -1;
     return in;
+}
+
+std::vector<InputEvent> KeyTranslator::resynchronise(const char keymap[32])
+{
+    std::vector<InputEvent> out;
+    for (unsigned keycode = 0; keycode < down_.size(); ++keycode) {
+        const bool pressed = (uint8_t(keymap[keycode / 8]) >> (keycode % 8)) & 1;
+        if (!down_[keycode] || pressed) continue;
+        InputEvent up;
+        up.kind = InputEvent::Kind::KeyUp;
+        up.virtualKey = down_[keycode];
+        out.push_back(up);
+        down_[keycode] = 0;
+    }
+    repeatKeycode_ = -1;
+    composer_.reset();
+    return out;
 }
 
 } // namespace platform::x11

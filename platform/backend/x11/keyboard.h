@@ -4,9 +4,11 @@
 
 #include <X11/Xlib.h>
 
-#include <bitset>
+#include <array>
 #include <optional>
+#include <vector>
 
+#include "compose.h"
 #include "core/backend.h"
 
 namespace platform::x11 {
@@ -26,9 +28,15 @@ public:
     // without a virtual key and for the release of such a pair.
     std::optional<InputEvent> translate(XKeyEvent &, const XEvent *next);
 
+    // The focus came back: key releases that went to another window while
+    // it was away, for the keys the program still holds down.  keymap is
+    // what XQueryKeymap reports now.
+    std::vector<InputEvent> resynchronise(const char keymap[32]);
+
 private:
-    std::bitset<256> down_;    // by keycode
-    int repeatKeycode_ = -1;   // the press of an auto-repeat pair comes next
+    std::array<int, 256> down_{}; // by keycode: the virtual key held down, 0 for none
+    int repeatKeycode_ = -1;      // the press of an auto-repeat pair comes next
+    Composer composer_;
 };
 
 } // namespace platform::x11

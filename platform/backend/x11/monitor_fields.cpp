@@ -113,16 +113,4 @@ MonitorFields::~MonitorFields()
     }
 }
 
-void MonitorFields::raise()
-{
-    for (const Field &f : fields_) XRaiseWindow(connection_.display(), f.window);
-}
-
-bool MonitorFields::owns(::Window w) const
-{
-    for (const Field &f : fields_)
-        if (f.window == w) return true;
-    return false;
-}
-
 } // namespace platform::x11

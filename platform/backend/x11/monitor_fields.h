@@ -23,10 +23,6 @@ public:
     MonitorFields(const MonitorFields &) = delete;
     MonitorFields &operator=(const MonitorFields &) = delete;
 
-    // Puts every field back above other windows.
-    void raise();
-    bool owns(::Window) const;
-
 private:
     struct Field {
         ::Window window = 0;

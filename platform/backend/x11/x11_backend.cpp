@@ -307,16 +307,36 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     case MappingNotify:
         XRefreshKeyboardMapping(&e.xmapping);
         return;
+    case ClientMessage:
+        if (desktop_ && e.xclient.message_type == connection_->atom("WM_PROTOCOLS") && e.xclient.format == 32 &&
+            Atom(e.xclient.data.l[0]) == connection_->atom("WM_DELETE_WINDOW"))
+            if (uint16_t handle = desktop_->handleOf(w)) {
+                InputEvent close;
+                close.kind = InputEvent::Kind::Close;
+                close.window = handle;
+                out.push_back(close);
+            }
+        return;
     case FocusIn:
     case FocusOut: {
         // In saver mode the grabs decide where input goes, whoever has the focus.
         if (!s || !s->input || onFullScreen) return;
         const XFocusChangeEvent &f = e.xfocus;
-        // Focus moving for a grab, or within the window, is not the program's activation.
-        if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
         if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return;
         if (e.type == FocusIn) {
+            // Keys let go while another window, or a window manager's grab
+            // (Alt+Tab), had the keyboard: the focus may arrive while Alt is
+            // still down and the grab's end tell the rest.
+            char keymap[32] = {};
+            XQueryKeymap(connection_->display(), keymap);
+            for (const InputEvent &up : keys_.resynchronise(keymap)) out.push_back(up);
+        }
+        // Focus moving for a grab, or within the window, is not the program's activation.
+        if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
+        if (e.type == FocusIn) {
             focused_ = true;
+            // Before the keys that came with it: they are the active window's.
+            reportFocus(out);
         } else if (f.detail != NotifyInferior) {
             focused_ = false;
         }
@@ -331,13 +351,13 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     std::vector<InputEvent> &to = onFullScreen && !fullScreen_->keyboardGrabbed() ? held_ : out;
     if (&to == &held_ && held_.size() >= maxHeldInput) held_.erase(held_.begin());
     switch (e.type) {
-    case MotionNotify:
+    case MotionNotify: {
         if (swallowWarp(e.xmotion)) return;
+        const Point p = at(e.xmotion.x, e.xmotion.y);
         to.push_back(InputEvent{InputEvent::Kind::MouseMove,
-                                 onFullScreen ? saverPointer(e.xmotion.root, e.xmotion.x_root, e.xmotion.y_root,
-                                                             at(e.xmotion.x, e.xmotion.y))
-                                              : at(e.xmotion.x, e.xmotion.y)});
+                                onFullScreen ? saverPointer(e.xmotion.root, e.xmotion.x_root, e.xmotion.y_root, p) : p});
         return;
+    }
     case ButtonPress:
     case ButtonRelease: {
         // X numbers the buttons left 1, middle 2, right 3; wheel steps are 4 and up.
