@@ -42,10 +42,11 @@ std::string lower(std::string_view s)
     return out;
 }
 
-// The lines cover the text exactly, in order, each ending where the next begins.
+// The lines cover the text exactly, in order, each ending where the next
+// begins; a UTF-8 byte order mark at the start belongs to no line.
 void checkLines(const IniText &text)
 {
-    std::size_t at = 0;
+    std::size_t at = text.bytes().starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (const Line &l : text.lines()) {
         require(l.begin == at, "a gap between lines");
         require(l.begin <= l.contentEnd && l.contentEnd <= l.end && l.end <= text.bytes().size(), "line bounds");
@@ -84,12 +85,12 @@ std::map<std::pair<std::string, std::string>, std::optional<std::string>> allVal
 }
 
 // A line keeps its bytes, or (the file's last line, which had no line end)
-// gains one.
+// gains one: LF, CRLF or a lone CR, whichever the file uses.
 bool sameLine(const std::string &before, const std::string &after, bool wasLast)
 {
     if (before == after) return true;
-    if (!wasLast || before.empty() || before.back() == '\n') return false;
-    return after == before + "\n" || after == before + "\r\n";
+    if (!wasLast || before.empty() || before.back() == '\n' || before.back() == '\r') return false;
+    return after == before + "\n" || after == before + "\r\n" || after == before + "\r";
 }
 
 // old lines appear in new, in order and unchanged, with only the inserted
@@ -122,6 +123,10 @@ bool keptWithRemovals(const IniText &oldText, const std::vector<std::string> &no
             continue;
         }
         if (!gone(i)) return false;
+        // A removal between a lone CR and an LF leaves a blank line that keeps them apart.
+        if (j > 0 && j < now.size() && now[j] == "\r\n" && now[j - 1].ends_with('\r') && i + 1 < ls.size() &&
+            !gone(i + 1) && lineBytes(oldText, ls[i + 1]).starts_with('\n'))
+            ++j;
     }
     return j == now.size();
 }

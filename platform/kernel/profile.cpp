@@ -218,7 +218,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         insert += '=';
         insert += value;
         insert += le;
-        bytes_.insert(after.end, insert);
+        insertText(after.end, std::move(insert));
         return true;
     }
 
@@ -235,8 +235,23 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     append += '=';
     append += value;
     append += le;
-    bytes_ += append;
+    insertText(bytes_.size(), std::move(append));
     return true;
+}
+
+// A lone CR right before an LF would become one CRLF line end and join two
+// lines into one; the edits below keep every line end a line end.
+void IniText::insertText(std::size_t at, std::string text)
+{
+    if (text.starts_with('\n') && at > 0 && bytes_[at - 1] == '\r') text.insert(0, "\r");
+    if (text.ends_with('\r') && at < bytes_.size() && bytes_[at] == '\n') text += '\n';
+    bytes_.insert(at, text);
+}
+
+void IniText::eraseText(std::size_t from, std::size_t to)
+{
+    const bool joins = from > 0 && bytes_[from - 1] == '\r' && to < bytes_.size() && bytes_[to] == '\n';
+    bytes_.replace(from, to - from, joins ? "\r\n" : ""); // a blank line keeps the two apart
 }
 
 bool IniText::removeKey(std::string_view section, std::string_view key)
@@ -248,7 +263,7 @@ bool IniText::removeKey(std::string_view section, std::string_view key)
     bool removed = false;
     for (std::size_t j = sectionEnd(ls, header); j-- > header + 1;) {
         if (ls[j].kind == Line::Kind::Key && ansiEqualNoCase(ls[j].name, key)) {
-            bytes_.erase(ls[j].begin, ls[j].end - ls[j].begin);
+            eraseText(ls[j].begin, ls[j].end);
             removed = true;
         }
     }
@@ -264,7 +279,7 @@ bool IniText::removeSection(std::string_view section)
         if (ls[i].kind != Line::Kind::Section || !ansiEqualNoCase(ls[i].name, section)) continue;
         const std::size_t end = sectionEnd(ls, i);
         const std::size_t to = end < ls.size() ? ls[end].begin : bytes_.size();
-        bytes_.erase(ls[i].begin, to - ls[i].begin);
+        eraseText(ls[i].begin, to);
         removed = true;
     }
     return removed;

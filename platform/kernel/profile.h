@@ -85,6 +85,8 @@ public:
 
 private:
     std::size_t textStart() const; // 3 after a byte order mark, else 0
+    void insertText(std::size_t at, std::string text);
+    void eraseText(std::size_t from, std::size_t to);
 
     std::string bytes_;
 };

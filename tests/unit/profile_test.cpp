@@ -152,6 +152,34 @@ TEST(IniTextTest, ByteOrderMarkAndLoneCarriageReturns)
     }
 }
 
+// In a file of mixed line ends a lone CR may come to stand right before an
+// LF, which would read as one CRLF and join two lines: edits keep them apart.
+TEST(IniTextTest, EditsNeverJoinALoneCarriageReturnToALineFeed)
+{
+    struct Case {
+        const char *name;
+        std::string before;
+        std::function<bool(IniText &)> edit;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"new section after a lone CR, the file's line end LF", "a=1\nk=2\r",
+         [](IniText &t) { return t.set("T", "x", "1"); }, "a=1\nk=2\r\r\n[T]\nx=1\n"},
+        {"new key ending in a lone CR before a blank LF line", "[S]\rk=1\r\n\n[T]\r",
+         [](IniText &t) { return t.set("S", "n", "3"); }, "[S]\rk=1\r\nn=3\r\n\n[T]\r"},
+        {"key removed between a lone CR and a blank LF line", "[S]\rk=1\r\n\n[T]\r",
+         [](IniText &t) { return t.removeKey("S", "k"); }, "[S]\r\r\n\n[T]\r"},
+        {"section removed after a lone CR: a header follows, nothing to keep apart", "a=1\r[S]\r\nk=1\r\n[T]\n",
+         [](IniText &t) { return t.removeSection("S"); }, "a=1\r[T]\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IniText t(c.before);
+        ASSERT_TRUE(c.edit(t));
+        EXPECT_EQ(t.bytes(), c.after);
+    }
+}
+
 TEST(IniTextTest, LinesAreClassified)
 {
     const IniText t(" [ Sec ] trailing\r\n; comment\r\n\r\n  Key  = v \r\nnoequals\r\n=x\r\nlast=1");
