@@ -163,18 +163,6 @@ private:
     pid_t pid_ = -1;
 };
 
-// Black and white only, with some white: the snow.
-bool showsSnow(Display *d, Window w, int width, int height, std::string &why)
-{
-    std::vector<uint32_t> pixels = pixelsOf(d, w, 0, 0, width, height);
-    int white = 0, other = 0;
-    for (uint32_t p : pixels) {
-        white += p == 0xFFFFFF;
-        other += p != 0xFFFFFF && p != 0;
-    }
-    why = std::to_string(white) + " white and " + std::to_string(other) + " other pixels";
-    return !pixels.empty() && white > 0 && other == 0;
-}
 
 class DaemonTest : public ::testing::TestWithParam<std::vector<std::pair<int, int>>> {};
 
@@ -209,7 +197,7 @@ TEST_P(DaemonTest, OneCopyPerScreenShowsSnowAndEndsWithTheBlanking)
         EXPECT_FALSE(ended(s.pid)) << daemon.log();
         std::string why;
         const auto [width, height] = screens[screen];
-        EXPECT_TRUE(eventually([&] { return showsSnow(server.display(), s.window, width, height, why); }, 5s))
+        EXPECT_TRUE(eventually([&] { return showsSnow(server.display(), s.window, 0, 0, width, height, why); }, 5s))
             << why;
     }
 

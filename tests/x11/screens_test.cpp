@@ -69,14 +69,7 @@ namespace {
 // Black and white only, with some snow, in part of a window.
 bool snowIn(Display *d, Window w, const platform::Rect &part, std::string &why)
 {
-    std::vector<uint32_t> pixels = pixelsOf(d, w, part.left, part.top, part.width(), part.height());
-    int white = 0, other = 0;
-    for (uint32_t p : pixels) {
-        white += p == 0xFFFFFF;
-        other += p != 0xFFFFFF && p != 0;
-    }
-    why = std::to_string(white) + " white and " + std::to_string(other) + " other pixels";
-    return !pixels.empty() && white > 0 && other == 0;
+    return showsSnow(d, w, part.left, part.top, part.width(), part.height(), why);
 }
 
 // Colour, which only the plow brings, in the bottom rows of part.

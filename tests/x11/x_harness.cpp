@@ -290,4 +290,16 @@ void writeControlIni(const TempDir &dir, const std::string &text)
     std::ofstream(dir / "windows" / "control.ini") << text;
 }
 
+bool showsSnow(Display *d, Window w, int x, int y, int width, int height, std::string &why)
+{
+    std::vector<uint32_t> pixels = pixelsOf(d, w, x, y, width, height);
+    int white = 0, other = 0;
+    for (uint32_t p : pixels) {
+        white += p == 0xFFFFFF;
+        other += p != 0xFFFFFF && p != 0;
+    }
+    why = std::to_string(white) + " white and " + std::to_string(other) + " other pixels";
+    return !pixels.empty() && white > 0 && other == 0;
+}
+
 } // namespace x11test

@@ -94,6 +94,10 @@ std::vector<WindowInfo> mappedTopLevels(Display *);
 // The 0x00RRGGBB pixels of a window's area.
 std::vector<uint32_t> pixelsOf(Display *, Window, int x, int y, int width, int height);
 
+// Whether an area of a window shows snow: black and white only, with some
+// white; why says how many of each it found.
+bool showsSnow(Display *, Window, int x, int y, int width, int height, std::string &why);
+
 // A window of the test's own on the server.
 class TestWindow {
 public:
