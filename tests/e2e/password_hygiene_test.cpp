@@ -111,7 +111,7 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
     }
 }
 
-// Whether a process started with these arguments dumps core on SIGSEGV
+// Whether a process started with these arguments dumps core on SIGQUIT
 // (the signal comes once it has run for a while); nullopt when it could not
 // be started.
 std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::path &where)
@@ -130,14 +130,14 @@ std::optional<bool> dumpsCore(const std::vector<std::string> &argv, const fs::pa
         ::_exit(127);
     }
     ::usleep(300000);
-    ::kill(child, SIGSEGV);
+    ::kill(child, SIGQUIT); // a signal that dumps core and that no sanitizer catches
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFSIGNALED(status)) return std::nullopt;
     return WCOREDUMP(status) != 0;
 }
 
-// frima makes itself non-dumpable: a crash signal leaves no core, where the
+// frima makes itself non-dumpable: a core-dumping signal leaves no core, where the
 // same signal to an ordinary process of this machine does.
 TEST(PasswordHygiene, NoCoreFromACrashSignal)
 {
