@@ -249,6 +249,13 @@ std::optional<MSG> MessageQueue::keyMessage(const InputEvent &e, bool commit)
     return m;
 }
 
+// The last message taken, without a key's code: typed text leaves no copy here.
+void MessageQueue::remember(const MSG &m)
+{
+    last_ = m;
+    if (isKeyboardMessage(m.message)) last_.wParam = 0;
+}
+
 void MessageQueue::dropFirstInput()
 {
     input_.front().character = 0; // typed text leaves no copy behind
@@ -423,8 +430,7 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
             std::rotate(it, it + 1, posted_.end());
             wipe(&posted_.back(), sizeof(MSG));
             posted_.pop_back();
-            last_ = out;
-            if (isKeyboardMessage(out.message)) last_.wParam = 0;
+            remember(out);
         }
         return true;
     }
@@ -438,10 +444,7 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
     }
     if (takeInput(out, remove, filter, first, last) || takePaint(out, filter, first, last) ||
         takeTimer(out, remove, filter, first, last)) {
-        if (remove) {
-            last_ = out;
-            if (isKeyboardMessage(out.message)) last_.wParam = 0;
-        }
+        if (remove) remember(out);
         return true;
     }
     return false;

@@ -55,6 +55,7 @@ private:
     bool matches(const MSG &, HWND filter, UINT first, UINT last) const;
     bool takeInput(MSG &, bool remove, HWND filter, UINT first, UINT last);
     void dropFirstInput();
+    void remember(const MSG &m);
     // Hands the backend's events to pushInput and wipes their characters.
     void takeEvents(std::vector<InputEvent> &);
     std::optional<MSG> mouseMessage(const InputEvent &, bool commit);
