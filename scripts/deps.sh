@@ -3,8 +3,8 @@
 # missing ones.  Usage: scripts/deps.sh [build|test|package]
 set -euo pipefail
 
-packages=(cmake make g++ pkg-config libpng-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev
-          libxkbcommon-dev binutils-mingw-w64-x86-64)
+packages=(cmake make g++ pkg-config libpng-dev libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev
+          libxss-dev libxkbcommon-dev binutils-mingw-w64-x86-64)
 if [[ "${1:-build}" == package ]]; then
     packages+=(dpkg-dev file fakeroot lintian debootstrap)
 fi

@@ -9,6 +9,10 @@
 #
 #   bench/x11/measure.sh [FRIMA_EXECUTABLE] [SECONDS] [ROUNDS] [SIZES...]
 #   (defaults: build/frima 60 3 1920x1080 3840x2160)
+#
+# PEERS="xsnow deco" (the default) names the peers to run; PEERS= runs
+# frima alone.  BASELINE=EXECUTABLE runs another build of frima in turn with
+# the first, as "baseline", for a before/after comparison in one run.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -28,10 +32,18 @@ find_peer() { # prints the first of the given paths or commands that exists
         if command -v "$p" >/dev/null 2>&1; then command -v "$p"; return; fi
     done
 }
-xsnow="$(find_peer xsnow /usr/games/xsnow)"
-deco="$(find_peer /usr/libexec/xscreensaver/deco /usr/lib/xscreensaver/deco)"
-[ -n "$xsnow" ] || echo "measure.sh: xsnow is not installed (package xsnow): left out" >&2
-[ -n "$deco" ] || echo "measure.sh: deco is not installed (package xscreensaver-data): left out" >&2
+peers=" ${PEERS-xsnow deco} "
+xsnow="" deco=""
+if [[ "$peers" == *" xsnow "* ]]; then
+    xsnow="$(find_peer xsnow /usr/games/xsnow)"
+    [ -n "$xsnow" ] || echo "measure.sh: xsnow is not installed (package xsnow): left out" >&2
+fi
+if [[ "$peers" == *" deco "* ]]; then
+    deco="$(find_peer /usr/libexec/xscreensaver/deco /usr/lib/xscreensaver/deco)"
+    [ -n "$deco" ] || echo "measure.sh: deco is not installed (package xscreensaver-data): left out" >&2
+fi
+baseline="${BASELINE:-}"
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "measure.sh: no executable at $baseline" >&2; exit 2; }
 
 work="$(mktemp -d)"
 server=""
@@ -84,7 +96,7 @@ run() {
     stop "$program"
     program=""
     local perTick=0
-    if [ "$name" = frima ]; then
+    if [ "$name" = frima ] || [ "$name" = baseline ]; then
         perTick="$(sed -n 's/.*per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
         perTick="${perTick:-0}"
     fi
@@ -98,7 +110,8 @@ run() {
 : > "$work/results"
 mkdir -p "$work/windows" "$work/run"
 printf '[ScreenSaver.Glimmets]\nMax_Snow=30\nPWProtected=0\n' > "$work/windows/control.ini"
-echo "frima, xsnow and deco, ${seconds} s each, ${rounds} interleaved rounds, on one private Xvfb per size" >&2
+echo "frima${baseline:+, baseline}${xsnow:+, xsnow}${deco:+, deco}, ${seconds} s each, ${rounds} interleaved rounds," \
+     "on one private Xvfb per size" >&2
 for size in "${sizes[@]}"; do
     # A server of our own on a free display number, on no network.
     exec 3> "$work/display"
@@ -111,6 +124,7 @@ for size in "${sizes[@]}"; do
     for round in $(seq "$rounds"); do
         echo "  $size round $round of $rounds" >&2
         run frima "$size" "$frima" --windir "$work/windows" /s
+        [ -n "$baseline" ] && run baseline "$size" "$baseline" --windir "$work/windows" /s
         [ -n "$xsnow" ] && run xsnow "$size" "$xsnow" -root -defaults -noconfig -nomenu
         [ -n "$deco" ] && run deco "$size" "$deco" -root
     done
@@ -140,19 +154,19 @@ END {
         k = order[o]; split(k, part, SUBSEP); n = count[k]
         for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = tick[k, i] }
         tmin[k] = minimum(a, n); tmed[k] = median(a, n)
-        wakes = median(d, n)
+        wakes = median(d, n); ours = part[2] == "frima" || part[2] == "baseline"
         printf "| %s | %s | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %.2f MB | %s | %.0f | %s |\n", part[1], part[2],
             tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024,
-            part[2] == "frima" ? sprintf("%.0f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.0f", wakes),
-            median(e, n), part[2] == "frima" ? sprintf("%.0f", median(g, n)) : "-"
+            ours ? sprintf("%.0f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.0f", wakes),
+            median(e, n), ours ? sprintf("%.0f", median(g, n)) : "-"
         size[part[1]] = 1
     }
     printf "\nRatios of frima to the peers, program and server together (min / median):\n"
-    for (s in size) for (p = 1; p <= 2; ++p) {
-        peer = p == 1 ? "deco" : "xsnow"; fk = s SUBSEP "frima"; q = s SUBSEP peer
+    for (s in size) for (p = 1; p <= 3; ++p) {
+        peer = p == 1 ? "deco" : p == 2 ? "xsnow" : "baseline"; fk = s SUBSEP "frima"; q = s SUBSEP peer
         if ((fk in tmin) && (q in tmin) && tmin[q] > 0 && tmed[q] > 0)
             printf "  %s frima/%s: %.3f / %.3f\n", s, peer, tmin[fk] / tmin[q], tmed[fk] / tmed[q]
-        else
+        else if (peer != "baseline")
             printf "  %s frima/%s: no figures\n", s, peer
     }
 }' "$work/results"

@@ -2,6 +2,7 @@
 // errors the server reports kept from ending the program.
 #pragma once
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -18,6 +19,9 @@ public:
 
     bool ok() const { return display_ != nullptr; }
     Display *display() const { return display_; }
+    // The same connection seen through XCB, for requests whose replies are
+    // taken later instead of waited for.
+    xcb_connection_t *xcb() const { return XGetXCBConnection(display_); }
     int fd() const { return ConnectionNumber(display_); }
     int screen() const { return DefaultScreen(display_); }
     ::Window root() const { return RootWindow(display_, screen()); }

@@ -6,15 +6,21 @@ namespace {
 // While another program holds a grab (a menu held open, a locker) ours is
 // tried again this often.
 constexpr int grabRetryMs = 25;
-// Held grabs are confirmed this often, for losses the server does not report.
+// Held grabs are confirmed this often, for losses the server does not
+// report, when the program wakes for a timer; without timers, on their own
+// after the longer time.
 constexpr uint32_t grabConfirmMs = 1000;
+constexpr uint32_t grabConfirmIdleMs = 2000;
+constexpr uint16_t pointerGrabEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 constexpr long inputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                              PointerMotionMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
 } // namespace
 
 FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, const Rect &displayArea,
                                    const Rect &screenArea)
-    : connection_(connection), cursors_(cursors), displayArea_(displayArea), area_(screenArea)
+    : connection_(connection), cursors_(cursors), displayArea_(displayArea), area_(screenArea),
+      keyboardCheck_(connection, PendingGrab::Device::keyboard),
+      pointerCheck_(connection, PendingGrab::Device::pointer, pointerGrabEvents)
 {
     create();
 }
@@ -51,6 +57,8 @@ void FullScreenWindow::hide()
 {
     if (!shown_) return;
     Display *d = connection_.display();
+    keyboardCheck_.forget();
+    pointerCheck_.forget();
     if (keyboardGrabbed_) XUngrabKeyboard(d, CurrentTime);
     if (pointerGrabbed_) XUngrabPointer(d, CurrentTime);
     keyboardGrabbed_ = pointerGrabbed_ = false;
@@ -86,14 +94,40 @@ bool FullScreenWindow::tryGrab(uint32_t now)
 {
     Display *d = connection_.display();
     lastGrabTry_ = now;
-    // Another program's grab makes these fail for now; maintain() tries again.
-    if (!keyboardGrabbed_)
+    // Another program's grab makes these fail for now; maintain() tries
+    // again.  Their answers are newer than a confirmation's still awaited.
+    if (!keyboardGrabbed_) {
+        keyboardCheck_.forget();
         keyboardGrabbed_ = XGrabKeyboard(d, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
-    if (!pointerGrabbed_)
-        pointerGrabbed_ = XGrabPointer(d, window_, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                       GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    }
+    if (!pointerGrabbed_) {
+        pointerCheck_.forget();
+        pointerGrabbed_ = XGrabPointer(d, window_, True, pointerGrabEvents, GrabModeAsync, GrabModeAsync, None, None,
+                                       CurrentTime) == GrabSuccess;
+    }
     if (grabbed()) lastConfirm_ = now;
     return grabbed();
+}
+
+void FullScreenWindow::confirmGrabs(uint32_t now)
+{
+    // Grabbing again what this client holds changes nothing; a grab lost
+    // without notice shows as a refusal.
+    lastGrabTry_ = lastConfirm_ = now;
+    keyboardCheck_.ask(window_);
+    pointerCheck_.ask(window_);
+    // Xlib takes the connection back: both go out at once, and the request
+    // numbers it hands out (of warps, of staging banks) count them.
+    XNextRequest(connection_.display());
+}
+
+bool FullScreenWindow::takeGrabAnswers()
+{
+    // A refusal makes maintain() grab again; a grant changes nothing, since
+    // the window held the grab already or has heard of its loss since.
+    if (auto held = keyboardCheck_.answer(); held && !*held) keyboardGrabbed_ = false;
+    if (auto held = pointerCheck_.answer(); held && !*held) pointerGrabbed_ = false;
+    return confirming();
 }
 
 void FullScreenWindow::raise(uint32_t now)
@@ -160,6 +194,11 @@ bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
     }
 }
 
+void FullScreenWindow::awake(uint32_t now)
+{
+    if (grabbed() && !confirming() && now - lastConfirm_ >= grabConfirmMs) confirmGrabs(now);
+}
+
 int FullScreenWindow::maintain(uint32_t now)
 {
     if (!shown_) return -1;
@@ -167,12 +206,7 @@ int FullScreenWindow::maintain(uint32_t now)
     auto soonest = [&](int ms) {
         if (ms >= 0 && (next < 0 || ms < next)) next = ms;
     };
-    if (grabbed() && now - lastConfirm_ >= grabConfirmMs) {
-        // Grabbing again what this client holds changes nothing; a grab
-        // lost without notice shows as a refusal.
-        keyboardGrabbed_ = pointerGrabbed_ = false;
-        tryGrab(now);
-    }
+    if (grabbed() && !confirming() && now - lastConfirm_ >= grabConfirmIdleMs) confirmGrabs(now);
     if (!grabbed()) {
         int since = int(now - lastGrabTry_);
         if (since >= grabRetryMs) {
@@ -181,7 +215,7 @@ int FullScreenWindow::maintain(uint32_t now)
         }
         if (!grabbed()) soonest(grabRetryMs - since);
     }
-    if (grabbed()) soonest(int(grabConfirmMs - (now - lastConfirm_)));
+    if (grabbed() && !confirming()) soonest(int(grabConfirmIdleMs - (now - lastConfirm_)));
     if (raises_.isCovered()) {
         const int wait = raises_.msUntilRaise(now);
         if (wait == 0)

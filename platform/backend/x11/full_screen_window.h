@@ -10,6 +10,7 @@
 
 #include "connection.h"
 #include "cursors.h"
+#include "pending_grab.h"
 #include "raise_pacer.h"
 #include "surface.h"
 
@@ -38,15 +39,23 @@ public:
     // stacking, parent, focus and pointer grabs); false for every other event.
     bool watch(const XEvent &, uint32_t now);
 
-    // Grabs what is not grabbed yet, confirms the grabs now and then, and
-    // raises the window again when another covers it; returns how many ms
-    // until it wants to be called again (-1: never).
+    // Grabs what is not grabbed yet, confirms the grabs when awake() has
+    // not for a while, and raises the window again when another covers it;
+    // returns how many ms until it wants to be called again (-1: never).
     int maintain(uint32_t now);
+    // The program woke for work of its own (a timer is due): grabs
+    // confirmed now are answered while it works, costing no wakeup.
+    void awake(uint32_t now);
+    // Takes the answers to a confirmation that came with what was read;
+    // true while one is still awaited (looking for it read the socket).
+    bool takeGrabAnswers();
 
 private:
     void create();
     void restore(uint32_t now); // mapped on top at its place, focused and grabbed
     bool tryGrab(uint32_t now);
+    void confirmGrabs(uint32_t now);
+    bool confirming() const { return keyboardCheck_.waiting() || pointerCheck_.waiting(); }
     void raise(uint32_t now);
 
     Connection &connection_;
@@ -60,6 +69,7 @@ private:
     bool cursorVisible_ = false;
     uint32_t lastGrabTry_ = 0;
     uint32_t lastConfirm_ = 0;
+    PendingGrab keyboardCheck_, pointerCheck_; // a confirmation under way
     RaisePacer raises_;
 };
 

@@ -409,11 +409,20 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
 {
     Display *d = connection_->display();
     int queued = XEventsQueued(d, reading ? QueuedAfterFlush : QueuedAlready);
-    while (queued > 0) {
-        XEvent e;
-        XNextEvent(d, &e);
-        handle(e, out);
-        queued = XEventsQueued(d, QueuedAlready);
+    for (bool answersTaken = !reading;;) {
+        while (queued > 0) {
+            XEvent e;
+            XNextEvent(d, &e);
+            handle(e, out);
+            queued = XEventsQueued(d, QueuedAlready);
+        }
+        if (answersTaken) break;
+        answersTaken = true;
+        // Answers to grabs asked for without waiting come in the same reads
+        // as events.  Looking for one not come yet reads the socket again,
+        // and what that brought waits for Xlib to take it now.
+        if (!fullScreen_ || !fullScreen_->takeGrabAnswers()) break;
+        queued = XEventsQueued(d, QueuedAfterReading);
     }
     reportFocus(out);
     releaseHeldInput(out);
@@ -449,7 +458,10 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
         const uint32_t t = now();
         if (deadline) {
             int32_t left = int32_t(*deadline - t);
-            if (left <= 0) return true;
+            if (left <= 0) {
+                if (fullScreen_) fullScreen_->awake(t);
+                return true;
+            }
             timeout = left;
         }
         if (fullScreen_) {
