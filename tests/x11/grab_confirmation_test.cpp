@@ -103,17 +103,17 @@ TEST_F(GrabConfirmationTest, WaitsForNoAnswer)
     // confirmation that waited for one would still be waiting when the
     // holder lets go, after 3 s at most.
     std::atomic<bool> held = false, letGo = false;
-    std::thread holder([&] {
+    std::jthread holder([&] {
         Display *d = XOpenDisplay(server_->name().c_str());
         if (!d) return;
         XGrabServer(d);
         XSync(d, False);
         held = true;
-        for (int i = 0; i < 150 && !letGo; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 150 && !letGo; ++i) std::this_thread::sleep_for(20ms);
         XUngrabServer(d);
         XCloseDisplay(d);
     });
-    ASSERT_TRUE(eventually([&] { return held.load(); }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(eventually([&] { return held.load(); }, 2s));
     window_->awake(now_ + confirmMs - 1);
     EXPECT_FALSE(answersAwaited()) << "confirmed before it was due";
     window_->awake(now_ + confirmMs);
@@ -121,7 +121,7 @@ TEST_F(GrabConfirmationTest, WaitsForNoAnswer)
     EXPECT_TRUE(answersAwaited()) << "the confirmation waited for the server";
     letGo = true;
     holder.join();
-    EXPECT_TRUE(eventually([&] { return !answersAwaited(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(eventually([&] { return !answersAwaited(); }, 2s));
     EXPECT_TRUE(window_->keyboardGrabbed());
     EXPECT_TRUE(window_->grabbed());
 }
@@ -130,7 +130,7 @@ TEST_F(GrabConfirmationTest, TakesBackAGrabLostWithoutNotice)
 {
     loseGrabsUnnoticed();
     window_->awake(now_ + confirmMs);
-    ASSERT_TRUE(eventually([&] { return !answersAwaited(); }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(eventually([&] { return !answersAwaited(); }, 2s));
     EXPECT_TRUE(window_->grabbed());
     EXPECT_EQ(otherGrabs(), std::make_pair(AlreadyGrabbed, AlreadyGrabbed)) << "the grabs were not taken back";
 }
@@ -141,7 +141,7 @@ TEST_F(GrabConfirmationTest, RefusalLeavesTheKeyboardUntilTheGrabIsBack)
     ASSERT_EQ(otherGrabs(), std::make_pair(GrabSuccess, GrabSuccess));
     uint32_t t = now_ + confirmMs;
     window_->awake(t);
-    ASSERT_TRUE(eventually([&] { return !answersAwaited(); }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(eventually([&] { return !answersAwaited(); }, 2s));
     EXPECT_FALSE(window_->keyboardGrabbed()) << "the window still counts on a keyboard another program holds";
     EXPECT_FALSE(window_->grabbed());
     // Tried again every 25 ms while the other holds them, and taken once it lets go.
