@@ -61,8 +61,8 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     b.dest = spanOf(x, y, width, height);
     b.source = {sx + b.dest.left - x, sy + b.dest.top - y};
     b.rop = code;
-    const Brush &brush = gdi.brushOf(*d);
     if (raster::usesPattern(code)) {
+        const Brush &brush = gdi.brushOf(*d);
         if (brush.isNull()) return TRUE;
         b.pattern = rgbFromColorref(brush.colour);
     }
@@ -75,7 +75,7 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
         raster::blit(dt, nullptr, b);
         return TRUE;
     }
-    const DrawTarget &st = s->target(); // the same as dt when source is dest
+    const DrawTarget &st = s->target(); // the same object as dt when source is dest
     if (!st.bitmap) return FALSE;
     b.colours.sourceBackground = rgbFromColorref(s->bkColour);
     raster::blit(dt, &st, b);
