@@ -1,6 +1,8 @@
 #include "bitmap.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/context.h"
 
@@ -8,38 +10,165 @@ namespace platform {
 
 namespace {
 
-constexpr std::array<uint32_t, 16> palette = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
+// Word-at-a-time blits read and write back up to this many bytes past a row.
+constexpr std::size_t slack = 16;
+
+const ColourTable &standardTable()
+{
+    static const ColourTable table;
+    return table;
+}
 
 } // namespace
 
 Bitmap::Bitmap(int width, int height, int bitsPixel)
     : Object(ObjectKind::Bitmap), width_(width), height_(height), bitsPixel_(bitsPixel),
-      pixels_(std::size_t(width) * std::size_t(height), 0)
+      storage_(bitsPixel == 1 ? Storage::Bits : Storage::Indices)
 {
+    stride_ = storage_ == Storage::Bits ? widthBytes() : width;
+    bytes_.assign(std::size_t(stride_) * std::size_t(height) + slack, 0);
+    if (bitsPixel_ == 24) table_ = std::make_unique<ColourTable>();
+}
+
+Bitmap::Bitmap(const Bitmap &other, const Rect &r)
+    : Object(ObjectKind::Bitmap), width_(r.width()), height_(r.height()), bitsPixel_(other.bitsPixel_),
+      storage_(other.storage_)
+{
+    if (other.table_) table_ = std::make_unique<ColourTable>(*other.table_);
+    switch (storage_) {
+    case Storage::Colours:
+        colours_.resize(std::size_t(width_) * std::size_t(height_));
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(colours(y), other.colours(r.top + y) + r.left, std::size_t(width_) * sizeof(uint32_t));
+        break;
+    case Storage::Indices:
+        stride_ = width_;
+        bytes_.assign(std::size_t(stride_) * std::size_t(height_) + slack, 0);
+        for (int y = 0; y < height_; ++y) std::memcpy(indices(y), other.indices(r.top + y) + r.left, std::size_t(width_));
+        break;
+    case Storage::Bits:
+        stride_ = widthBytes();
+        bytes_.assign(std::size_t(stride_) * std::size_t(height_) + slack, 0);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) setPixel(x, y, other.pixel(r.left + x, r.top + y));
+        break;
+    }
+}
+
+const ColourTable &Bitmap::table() const
+{
+    return table_ ? *table_ : standardTable();
+}
+
+int Bitmap::indexFor(uint32_t rgb)
+{
+    int i = table_->add(rgb);
+    if (i >= 0) return i;
+    forgetUnusedColours();
+    i = table_->add(rgb);
+    if (i >= 0) return i;
+    changeToColours();
+    return -1;
+}
+
+void Bitmap::forgetUnusedColours()
+{
+    std::array<bool, ColourTable::capacity> used{};
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) used[indices(y)[x]] = true;
+    const ColourTable old = *table_;
+    table_->clear();
+    std::array<uint8_t, ColourTable::capacity> moved{};
+    for (int i = 0; i < old.size(); ++i)
+        if (used[std::size_t(i)] || i < ColourTable::standardCount) moved[std::size_t(i)] = uint8_t(table_->add(old.colour(i)));
+    for (int y = 0; y < height_; ++y)
+        for (uint8_t *p = indices(y), *end = p + width_; p != end; ++p) *p = moved[*p];
+}
+
+void Bitmap::changeToColours()
+{
+    colours_.resize(std::size_t(width_) * std::size_t(height_));
+    for (int y = 0; y < height_; ++y) rgbRow(y, 0, width_, colours(y));
+    storage_ = Storage::Colours;
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    stride_ = 0;
+}
+
+uint32_t Bitmap::pixel(int x, int y) const
+{
+    switch (storage_) {
+    case Storage::Bits: return (bits(y)[x >> 3] >> (7 - (x & 7))) & 1;
+    case Storage::Indices: return bitsPixel_ == 4 ? indices(y)[x] : table_->colour(indices(y)[x]);
+    case Storage::Colours: break;
+    }
+    return colours(y)[x];
+}
+
+void Bitmap::setPixel(int x, int y, uint32_t value)
+{
+    fillSpan(y, x, 1, value);
+}
+
+void Bitmap::fillSpan(int y, int x, int n, uint32_t value)
+{
+    if (n <= 0) return;
+    switch (storage_) {
+    case Storage::Bits: {
+        uint8_t *row = bits(y);
+        for (int i = x; i < x + n; ++i) {
+            const uint8_t bit = uint8_t(0x80 >> (i & 7));
+            if (value & 1)
+                row[i >> 3] |= bit;
+            else
+                row[i >> 3] &= uint8_t(~bit);
+        }
+        return;
+    }
+    case Storage::Indices: {
+        const int index = bitsPixel_ == 4 ? int(value & 15) : indexFor(value);
+        if (index >= 0) {
+            std::memset(indices(y) + x, index, std::size_t(n));
+            return;
+        }
+        break; // now Colours
+    }
+    case Storage::Colours: break;
+    }
+    std::fill_n(colours(y) + x, n, value & 0xFFFFFF);
 }
 
 uint32_t Bitmap::rgb(int x, int y) const
 {
-    uint32_t v = pixel(x, y);
-    switch (bitsPixel_) {
-    case 1: return v ? 0xFFFFFF : 0x000000;
-    case 4: return standardColour(int(v));
-    default: return v & 0xFFFFFF;
+    switch (storage_) {
+    case Storage::Bits: return pixel(x, y) ? 0xFFFFFF : 0x000000;
+    case Storage::Indices: return table().colour(indices(y)[x]);
+    case Storage::Colours: break;
     }
+    return colours(y)[x];
+}
+
+void Bitmap::rgbRow(int y, int x, int n, uint32_t *out) const
+{
+    switch (storage_) {
+    case Storage::Bits:
+        for (int i = 0; i < n; ++i) out[i] = pixel(x + i, y) ? 0xFFFFFF : 0x000000;
+        return;
+    case Storage::Indices: {
+        const ColourTable &t = table();
+        const uint8_t *in = indices(y) + x;
+        for (int i = 0; i < n; ++i) out[i] = t.colour(in[i]);
+        return;
+    }
+    case Storage::Colours: break;
+    }
+    std::memcpy(out, colours(y) + x, std::size_t(n) * sizeof *out);
 }
 
 void Bitmap::written(const Rect &r) const
 {
     Context *c = installedContext();
     if (c && this == c->screen.get()) c->screenChanged.add(r);
-}
-
-uint32_t standardColour(int index)
-{
-    return palette[std::size_t(index) & 15];
 }
 
 } // namespace platform

@@ -40,15 +40,16 @@ void loadBits(Bitmap &b, const uint8_t *bits)
 {
     for (int y = 0; y < b.height(); ++y) {
         const uint8_t *row = bits + std::size_t(y) * std::size_t(b.widthBytes());
-        uint32_t *out = b.row(y);
+        if (b.storage() == Bitmap::Storage::Bits) {
+            std::memcpy(b.bits(y), row, std::size_t(b.widthBytes())); // kept in this very form
+            continue;
+        }
         for (int x = 0; x < b.width(); ++x) {
-            switch (b.bitsPixel()) {
-            case 1: out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 4: out[x] = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
-            default: {
+            if (b.bitsPixel() == 4) {
+                b.setPixel(x, y, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+            } else {
                 const uint8_t *p = row + 3 * x;
-                out[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-            }
+                b.setPixel(x, y, uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include "pixel_rows.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -18,15 +20,6 @@ uint32_t maskFor(int bitsPixel)
 Rect boundsOf(const Bitmap &b)
 {
     return {0, 0, b.width(), b.height()};
-}
-
-// Any raster operation, bit for bit, from its truth table.
-uint32_t evaluate(uint8_t rop, uint32_t p, uint32_t s, uint32_t d)
-{
-    uint32_t r = 0;
-    for (int k = 0; k < 8; ++k)
-        if (rop & (1u << k)) r |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
-    return r;
 }
 
 // d[i] = op(d[i], s[i]), eight pixels at a time so that each block can stay
@@ -148,7 +141,7 @@ private:
         case rop::mergeCopy: each(d, s, n, [p](uint32_t, uint32_t w) { return p & w; }); break;
         case rop::mergePaint: each(d, s, n, [m](uint32_t v, uint32_t w) { return (~w | v) & m; }); break;
         default:
-            for (int i = 0; i < n; ++i) d[i] = evaluate(rop_, p, s ? s[i] : 0, d[i]) & m;
+            for (int i = 0; i < n; ++i) d[i] = rows::evaluate(rop_, p, s ? s[i] : 0, d[i]) & m;
             break;
         }
     }
@@ -200,6 +193,204 @@ bool writable(const DrawTarget &t, Point device)
     return boundsOf(*t.bitmap).contains(device) && t.clip.contains(device);
 }
 
+// The generic path reads and writes pixels as their values (see Bitmap):
+// slow, but exact for every operation and every storage.
+void loadValues(const Bitmap &b, int y, int x, int n, uint32_t *out)
+{
+    switch (b.storage()) {
+    case Bitmap::Storage::Bits: {
+        const uint8_t *row = b.bits(y);
+        for (int i = 0; i < n; ++i) out[i] = (row[(x + i) >> 3] >> (7 - ((x + i) & 7))) & 1;
+        return;
+    }
+    case Bitmap::Storage::Indices:
+        if (b.bitsPixel() == 4) {
+            const uint8_t *in = b.indices(y) + x;
+            for (int i = 0; i < n; ++i) out[i] = in[i];
+        } else {
+            b.rgbRow(y, x, n, out);
+        }
+        return;
+    case Bitmap::Storage::Colours: break;
+    }
+    std::memcpy(out, b.colours(y) + x, std::size_t(n) * sizeof *out);
+}
+
+void storeValues(Bitmap &b, int y, int x, int n, const uint32_t *in)
+{
+    int i = 0;
+    if (b.storage() == Bitmap::Storage::Bits) {
+        uint8_t *row = b.bits(y);
+        for (; i < n; ++i) {
+            const int at = x + i;
+            const uint8_t bit = uint8_t(0x80 >> (at & 7));
+            row[at >> 3] = uint8_t((in[i] & 1) ? row[at >> 3] | bit : row[at >> 3] & ~bit);
+        }
+        return;
+    }
+    if (b.storage() == Bitmap::Storage::Indices) {
+        uint8_t *out = b.indices(y) + x;
+        if (b.bitsPixel() == 4) {
+            for (; i < n; ++i) out[i] = uint8_t(in[i] & 15);
+            return;
+        }
+        for (; i < n; ++i) {
+            const int index = b.indexFor(in[i]);
+            if (index < 0) break; // the bitmap now keeps colours
+            out[i] = uint8_t(index);
+        }
+        if (i == n) return;
+    }
+    uint32_t *out = b.colours(y) + x;
+    for (; i < n; ++i) out[i] = in[i] & 0xFFFFFF;
+}
+
+void paintValues(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, const Blit &b)
+{
+    const Conversion conversion(sb ? sb->bitsPixel() : db.bitsPixel(), db.bitsPixel(), b.colours);
+    const RowPainter painter(b.rop, nearestPixel(db.bitsPixel(), b.pattern), maskFor(db.bitsPixel()), conversion);
+    constexpr int chunk = 256;
+    uint32_t s[chunk], d[chunk];
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; x += chunk) {
+            const int n = std::min(chunk, r.right - x);
+            if (sb) loadValues(*sb, y + dy, x + dx, n, s);
+            loadValues(db, y, x, n, d);
+            painter.paint(d, sb ? s : nullptr, n);
+            storeValues(db, y, x, n, d);
+        }
+}
+
+// Any operation onto a monochrome bitmap, 64 pixels at a time.  A colour
+// source pixel is 1 exactly where it has the source background colour.
+template <typename Op> void paintBitsWith(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, const Blit &b, Op op)
+{
+    const int w = r.width();
+    if (!sb || sb->storage() == Bitmap::Storage::Bits) {
+        for (int y = r.top; y < r.bottom; ++y)
+            rows::combineBits(db.bits(y), r.left, w, sb ? sb->bits(y + dy) : nullptr, r.left + dx, op);
+        return;
+    }
+    const int key = sb->storage() == Bitmap::Storage::Indices ? sb->table().find(b.colours.sourceBackground) : 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int from = r.left + dx;
+        if (sb->storage() == Bitmap::Storage::Colours) {
+            const uint32_t *in = sb->colours(y + dy) + from;
+            const uint32_t background = b.colours.sourceBackground;
+            rows::combineWords(db.bits(y), r.left, w,
+                               [&](int k) { return rows::wordWhereEqual(in + 64 * k, std::min(64, w - 64 * k), background); }, op);
+        } else if (key < 0) {
+            rows::combineWords(db.bits(y), r.left, w, [](int) { return uint64_t(0); }, op);
+        } else {
+            const uint8_t *in = sb->indices(y + dy) + from;
+            rows::combineWords(db.bits(y), r.left, w,
+                               [&](int k) { return rows::wordWhereEqual(in + 64 * k, std::min(64, w - 64 * k), uint8_t(key)); }, op);
+        }
+    }
+}
+
+void paintBits(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, const Blit &b)
+{
+    const uint64_t p = nearestPixel(1, b.pattern) ? ~uint64_t(0) : 0;
+    auto with = [&](auto op) { paintBitsWith(db, sb, r, dx, dy, b, op); };
+    switch (b.rop) {
+    case rop::srcCopy: return with([](uint64_t s, uint64_t) { return s; });
+    case rop::srcInvert: return with([](uint64_t s, uint64_t d) { return s ^ d; });
+    case rop::srcAnd: return with([](uint64_t s, uint64_t d) { return s & d; });
+    case rop::srcPaint: return with([](uint64_t s, uint64_t d) { return s | d; });
+    case rop::blackness: return with([](uint64_t, uint64_t) { return uint64_t(0); });
+    case rop::whiteness: return with([](uint64_t, uint64_t) { return ~uint64_t(0); });
+    case rop::patCopy: return with([p](uint64_t, uint64_t) { return p; });
+    default: return with([rop = b.rop, p](uint64_t s, uint64_t d) { return rows::evaluate(rop, p, s, d); });
+    }
+}
+
+// Indices in a colour bitmap for several colours at once, or false when the
+// bitmap has changed to keeping colours.  Adding one colour may make room
+// by forgetting another that no pixel uses yet, so all are checked after.
+bool indicesFor(Bitmap &b, const uint32_t *colours, int n, uint8_t *out)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (int i = 0; i < n; ++i) {
+            const int index = b.indexFor(colours[i]);
+            if (index < 0) return false;
+            out[i] = uint8_t(index);
+        }
+        bool stable = true;
+        for (int i = 0; i < n; ++i) stable = stable && b.table().colour(out[i]) == (colours[i] & 0xFFFFFF);
+        if (stable) return true;
+    }
+    return false;
+}
+
+// The operations that set a bitmap kept as indices to one value or to the
+// source, in index form; false, having written nothing, for the rest.
+bool paintIndices(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, const Blit &b)
+{
+    const int depth = db.bitsPixel();
+    const int w = r.width();
+    // Index of each value in the destination's own terms.
+    auto resolve = [&](const uint32_t *values, int n, uint8_t *out) {
+        if (depth == 24) return indicesFor(db, values, n, out);
+        for (int i = 0; i < n; ++i) out[i] = uint8_t(values[i] & 15);
+        return true;
+    };
+    if (b.rop == rop::blackness || b.rop == rop::whiteness || b.rop == rop::patCopy) {
+        const uint32_t value = b.rop == rop::blackness   ? 0
+                               : b.rop == rop::whiteness ? maskFor(depth)
+                                                         : nearestPixel(depth, b.pattern);
+        uint8_t index;
+        if (!resolve(&value, 1, &index)) return false;
+        for (int y = r.top; y < r.bottom; ++y) std::memset(db.indices(y) + r.left, index, std::size_t(w));
+        return true;
+    }
+    if (b.rop != rop::srcCopy || !sb) return false;
+
+    if (sb->storage() == Bitmap::Storage::Bits) {
+        const uint32_t values[2] = {nearestPixel(depth, b.colours.background), nearestPixel(depth, b.colours.text)};
+        uint8_t index[2];
+        if (!resolve(values, 2, index)) return false;
+        for (int y = r.top; y < r.bottom; ++y)
+            rows::expandBits(sb->bits(y + dy), r.left + dx, w, index[0], index[1], db.indices(y) + r.left);
+        return true;
+    }
+    if (sb->storage() != Bitmap::Storage::Indices) return false;
+
+    // Source index to destination index, for the colours the area uses.
+    const ColourTable &from = sb->table();
+    std::array<bool, ColourTable::capacity> used{};
+    if (from.size() <= ColourTable::standardCount) {
+        std::fill_n(used.begin(), from.size(), true);
+    } else {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (const uint8_t *p = sb->indices(y + dy) + r.left + dx, *end = p + w; p != end; ++p) used[*p] = true;
+    }
+    std::array<uint32_t, ColourTable::capacity> values{};
+    std::array<int, ColourTable::capacity> which{};
+    int count = 0;
+    for (int i = 0; i < from.size(); ++i)
+        if (used[std::size_t(i)]) {
+            which[std::size_t(count)] = i;
+            values[std::size_t(count++)] = depth == 24 ? from.colour(i) : nearestPixel(4, from.colour(i));
+        }
+    std::array<uint8_t, ColourTable::capacity> resolved{}, map{};
+    if (!resolve(values.data(), count, resolved.data())) return false;
+    bool identity = true;
+    for (int k = 0; k < count; ++k) {
+        map[std::size_t(which[std::size_t(k)])] = resolved[std::size_t(k)];
+        identity = identity && resolved[std::size_t(k)] == which[std::size_t(k)];
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint8_t *in = sb->indices(y + dy) + r.left + dx;
+        uint8_t *out = db.indices(y) + r.left;
+        if (identity)
+            std::memcpy(out, in, std::size_t(w));
+        else
+            rows::translate(in, w, map.data(), out);
+    }
+    return true;
+}
+
 } // namespace
 
 void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b)
@@ -223,22 +414,19 @@ void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b)
     // Within one bitmap, read from a copy so that no pixel is read after it was written.
     std::unique_ptr<Bitmap> copy;
     if (sb == &db) {
-        copy = std::make_unique<Bitmap>(area.width(), area.height(), db.bitsPixel());
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(copy->row(y), sb->row(area.top + dy + y) + area.left + dx,
-                        std::size_t(area.width()) * sizeof(uint32_t));
+        copy = std::make_unique<Bitmap>(*sb, area.offset(dx, dy));
         sb = copy.get();
         dx = -area.left;
         dy = -area.top;
     }
 
-    const Conversion conversion(sb ? sb->bitsPixel() : db.bitsPixel(), db.bitsPixel(), b.colours);
-    const RowPainter painter(b.rop, nearestPixel(db.bitsPixel(), b.pattern), maskFor(db.bitsPixel()), conversion);
     for (const Rect &c : dst.clip.rects()) {
         Rect r = c.intersect(area);
         if (r.empty()) continue;
-        for (int y = r.top; y < r.bottom; ++y)
-            painter.paint(db.row(y) + r.left, sb ? sb->row(y + dy) + r.left + dx : nullptr, r.width());
+        if (db.storage() == Bitmap::Storage::Bits)
+            paintBits(db, sb, r, dx, dy, b);
+        else if (db.storage() != Bitmap::Storage::Indices || !paintIndices(db, sb, r, dx, dy, b))
+            paintValues(db, sb, r, dx, dy, b);
         db.written(r);
     }
 }
@@ -259,20 +447,7 @@ uint32_t nearestPixel(int bitsPixel, uint32_t rgb)
     const int r = int(rgb >> 16), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
     switch (bitsPixel) {
     case 1: return r * 30 + g * 59 + b * 11 >= 128 * 100 ? 1 : 0;
-    case 4: {
-        uint32_t best = 0;
-        int bestDistance = -1;
-        for (int i = 0; i < 16; ++i) {
-            uint32_t c = standardColour(i);
-            int dr = int(c >> 16) - r, dg = int(c >> 8 & 0xFF) - g, db = int(c & 0xFF) - b;
-            int distance = dr * dr + dg * dg + db * db;
-            if (bestDistance < 0 || distance < bestDistance) {
-                best = uint32_t(i);
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
+    case 4: return uint32_t(nearestStandardIndex(rgb));
     default: return rgb;
     }
 }

@@ -76,15 +76,15 @@ void paint(const DeviceContext &dc, const DrawTarget &t, const InkMask &m, int x
     for (const Rect &c : t.clip.rects()) {
         const Rect r = c.intersect(area);
         if (r.empty()) continue;
-        for (int py = r.top; py < r.bottom; ++py) {
-            uint32_t *row = bm.row(py);
-            for (int px = r.left; px < r.right; ++px) {
-                if (m.at(px - mx, py - my))
-                    row[px] = ink;
-                else if (opaque)
-                    row[px] = paper;
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px = r.left; px < r.right;) {
+                // A run of ink, or of paper, at a time.
+                const bool inked = m.at(px - mx, py - my);
+                int end = px + 1;
+                while (end < r.right && m.at(end - mx, py - my) == inked) ++end;
+                if (inked || opaque) bm.fillSpan(py, px, end - px, inked ? ink : paper);
+                px = end;
             }
-        }
         bm.written(r);
     }
 }

@@ -420,10 +420,7 @@ void WindowManager::paintDesktop(const Region &area)
 {
     Bitmap &screen = *context_.screen;
     for (const Rect &r : area.rects()) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            uint32_t *row = screen.row(y);
-            std::fill(row + r.left, row + r.right, desktopColour_);
-        }
+        for (int y = r.top; y < r.bottom; ++y) screen.fillSpan(y, r.left, r.width(), desktopColour_);
         screen.written(r);
     }
 }

@@ -294,6 +294,112 @@ TEST_F(BlitTest, MonochromeBlitsAgreeWithAPixelModel)
     }
 }
 
+// Blits between every depth and every way of keeping pixels: 24-bit bitmaps
+// with few colours and with more than an index can name, 16-colour and
+// monochrome ones, with colours that operations make anew (XOR of two
+// colours, inversions), against a model of pixel values.
+TEST_F(BlitTest, EveryDepthAndStorageAgreesWithAPixelModel)
+{
+    std::mt19937 random(7);
+    const DWORD rops[] = {SRCCOPY, SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY, SRCERASE, DSTINVERT,
+                          BLACKNESS, WHITENESS, PATCOPY, PATINVERT, 0x00B8074A /* PSDPxax */};
+    const uint32_t palette[] = {white, black, red, 0xC0C0C0, 0x808080, 0x000080, 0x123456, 0x0F0FF0};
+    struct Surface {
+        const char *name;
+        int bitsPixel;
+        bool manyColours; // more colours than an index can name
+        HDC dc;
+    };
+    std::vector<Surface> surfaces = {
+        {"few colours", 24, false, memoryDc(70, 6, 24)}, {"few colours too", 24, false, memoryDc(70, 6, 24)},
+        {"many colours", 24, true, memoryDc(70, 6, 24)}, {"16 colours", 4, false, memoryDc(70, 6, 4)},
+        {"monochrome", 1, false, memoryDc(70, 6, 1)},
+    };
+    auto scramble = [&](Surface &s) {
+        Bitmap &bm = bitmapOf(s.dc);
+        for (int y = 0; y < bm.height(); ++y)
+            for (int x = 0; x < bm.width(); ++x)
+                bm.setPixel(x, y,
+                            s.bitsPixel == 1   ? random() & 1
+                            : s.bitsPixel == 4 ? random() % 16
+                            : s.manyColours    ? uint32_t(y * 70 + x) * 0x030507u & 0xFFFFFF
+                                               : palette[random() % std::size(palette)]);
+    };
+    // The value a colour takes at a depth: itself, the nearest standard
+    // colour, or white or black by brightness.
+    auto nearest = [](int depth, uint32_t rgb) {
+        if (depth == 24) return rgb;
+        if (depth == 1) return uint32_t(((rgb >> 16) * 30 + (rgb >> 8 & 0xFF) * 59 + (rgb & 0xFF) * 11) >= 12800);
+        int best = 0, bestDistance = -1;
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t c = standardColour(i);
+            const int dr = int(c >> 16) - int(rgb >> 16), dg = int(c >> 8 & 0xFF) - int(rgb >> 8 & 0xFF),
+                      db = int(c & 0xFF) - int(rgb & 0xFF);
+            if (bestDistance < 0 || dr * dr + dg * dg + db * db < bestDistance) {
+                best = i;
+                bestDistance = dr * dr + dg * dg + db * db;
+            }
+        }
+        return uint32_t(best);
+    };
+    // A source pixel's value in the destination's terms.
+    auto convert = [&](int from, int to, uint32_t v, uint32_t sourceBackground, uint32_t background, uint32_t text) {
+        if (from == to) return v;
+        if (from == 1) return nearest(to, v ? background : text);
+        const uint32_t rgb = from == 4 ? standardColour(int(v)) : v;
+        return to == 1 ? uint32_t(rgb == sourceBackground) : nearest(to, rgb);
+    };
+    for (int round = 0; round < 400; ++round) {
+        for (Surface &s : surfaces) scramble(s);
+        Surface &dest = surfaces[random() % surfaces.size()];
+        Surface &source = surfaces[random() % surfaces.size()];
+        const DWORD rop = rops[random() % std::size(rops)];
+        const uint32_t brush = palette[random() % std::size(palette)];
+        const uint32_t sourceBackground = random() & 1 ? white : palette[random() % std::size(palette)];
+        const uint32_t background = palette[random() % std::size(palette)], text = palette[random() % std::size(palette)];
+        HBRUSH b = CreateSolidBrush(colorrefFromRgb(brush));
+        HGDIOBJ old = SelectObject(dest.dc, b);
+        SetBkColor(source.dc, colorrefFromRgb(sourceBackground));
+        SetBkColor(dest.dc, colorrefFromRgb(background));
+        SetTextColor(dest.dc, colorrefFromRgb(text));
+        const int w = 1 + int(random() % 69), h = 1 + int(random() % 6);
+        const int x = int(random() % (70 - w + 1)), y = int(random() % (6 - h + 1));
+        const int sx = int(random() % (70 - w + 1)), sy = int(random() % (6 - h + 1));
+
+        const Bitmap &d = bitmapOf(dest.dc), &src = bitmapOf(source.dc);
+        std::vector<uint32_t> before, sourceBefore;
+        for (int py = 0; py < 6; ++py)
+            for (int px = 0; px < 70; ++px) {
+                before.push_back(d.pixel(px, py));
+                sourceBefore.push_back(src.pixel(px, py));
+            }
+        ASSERT_TRUE(BitBlt(dest.dc, x, y, w, h, source.dc, sx, sy, rop));
+        const uint8_t index = uint8_t(rop >> 16);
+        const int depth = dest.bitsPixel;
+        const uint32_t mask = depth == 1 ? 1 : depth == 4 ? 0xF : 0xFFFFFF;
+        const uint32_t p = nearest(depth, brush);
+        for (int py = 0; py < 6; ++py)
+            for (int px = 0; px < 70; ++px) {
+                uint32_t expected = before[std::size_t(py * 70 + px)];
+                if (px >= x && px < x + w && py >= y && py < y + h) {
+                    const uint32_t sv = sourceBefore[std::size_t((py - y + sy) * 70 + px - x + sx)];
+                    const uint32_t s = convert(source.bitsPixel, depth, sv, sourceBackground, background, text);
+                    const uint32_t dv = &dest == &source ? before[std::size_t(py * 70 + px)] : expected;
+                    uint32_t r = 0;
+                    for (int k = 0; k < 8; ++k)
+                        if (index & (1u << k)) r |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? dv : ~dv);
+                    expected = r & mask;
+                }
+                ASSERT_EQ(bitmapOf(dest.dc).pixel(px, py), expected)
+                    << "round " << round << ": " << source.name << " onto " << dest.name << ", rop " << std::hex << rop
+                    << std::dec << " at " << px << "," << py << ", blit " << w << "x" << h << " at " << x << "," << y
+                    << " from " << sx << "," << sy;
+            }
+        SelectObject(dest.dc, old);
+        DeleteObject(b);
+    }
+}
+
 // One flake step as the snow scene makes it: the screen under the affected
 // area into a monochrome scratch, the image XORed out at its old place and in
 // at its new one, the affected area copied back.

@@ -1,8 +1,10 @@
 #include "pixel_format.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "gdi/bitmap.h"
 
@@ -71,15 +73,52 @@ void PixelFormat::writeRow(const uint32_t *source, int count, int scale, uint8_t
     }
 }
 
+void PixelFormat::writeIndexedRow(const uint8_t *source, int count, int scale, const uint32_t *values,
+                                  uint8_t *out) const
+{
+    if (bytesPerPixel_ == 4 && !layout_.msbFirst && std::endian::native == std::endian::little) {
+        auto *o = reinterpret_cast<uint32_t *>(out);
+        if (scale == 1) {
+            for (int i = 0; i < count; ++i) o[i] = values[source[i]];
+        } else if (scale == 2) {
+            for (int i = 0; i < count; ++i) {
+                const uint64_t v = values[source[i]];
+                const uint64_t pair = v | (v << 32);
+                std::memcpy(o + 2 * i, &pair, sizeof pair);
+            }
+        } else {
+            for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, values[source[i]]);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < scale; ++k, out += bytesPerPixel_) store(values[source[i]], out);
+}
+
 void PixelFormat::write(const Bitmap &screen, const Rect &area, int scale, const ImageMemory &memory, int x,
                         int y) const
 {
     const int width = area.width();
     const int rowBytes = width * scale * bytesPerPixel_;
+    // An indexed screen names few colours: each is converted once, not once a pixel.
+    const bool indexed = screen.storage() == Bitmap::Storage::Indices;
+    std::array<uint32_t, ColourTable::capacity> values{};
+    std::vector<uint32_t> rgb;
+    if (indexed) {
+        const ColourTable &table = screen.table();
+        for (int i = 0; i < table.size(); ++i) values[std::size_t(i)] = pixel(table.colour(i));
+    } else {
+        rgb.resize(std::size_t(width));
+    }
     for (int sy = area.top; sy < area.bottom; ++sy) {
         uint8_t *first = memory.data + std::size_t(y + (sy - area.top) * scale) * memory.bytesPerLine +
                          std::size_t(x) * bytesPerPixel_;
-        writeRow(screen.row(sy) + area.left, width, scale, first);
+        if (indexed) {
+            writeIndexedRow(screen.indices(sy) + area.left, width, scale, values.data(), first);
+        } else {
+            screen.rgbRow(sy, area.left, width, rgb.data());
+            writeRow(rgb.data(), width, scale, first);
+        }
         for (int k = 1; k < scale; ++k) std::memcpy(first + std::size_t(k) * memory.bytesPerLine, first, rowBytes);
     }
 }

@@ -1,4 +1,4 @@
-// Screen pixels (0x00RRGGBB) in the layout of an X image, scaled up by
+// Screen pixels in the layout of an X image, scaled up by
 // repeating each pixel into a square.
 #pragma once
 
@@ -46,6 +46,8 @@ private:
     };
     static Channel channelFor(uint32_t mask);
     void writeRow(const uint32_t *source, int count, int scale, uint8_t *out) const;
+    // source: colour indices; values: the image pixel value of each.
+    void writeIndexedRow(const uint8_t *source, int count, int scale, const uint32_t *values, uint8_t *out) const;
     void store(uint32_t value, uint8_t *out) const;
 
     PixelLayout layout_;

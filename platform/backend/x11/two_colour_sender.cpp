@@ -53,10 +53,11 @@ bool TwoColourSender::pack(const Bitmap &screen, const Rect &area, int scale, ui
 {
     const int width = area.width();
     std::vector<uint8_t> line(std::size_t(width + 7) / 8 + 1);
+    std::vector<uint32_t> row(static_cast<std::size_t>(width));
     background = foreground = screen.pixel(area.left, area.top);
     const std::size_t rowBytes = std::size_t(width * scale + 7) / 8;
     for (int y = area.top; y < area.bottom; ++y) {
-        const uint32_t *row = screen.row(y) + area.left;
+        screen.rgbRow(y, area.left, width, row.data());
         std::fill(line.begin(), line.end(), 0);
         for (int x = 0; x < width; ++x) {
             const uint32_t p = row[x];
