@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -28,9 +28,19 @@ private:
 
 class HandleTable {
 public:
+    HandleTable() = default;
+    ~HandleTable();
+    HandleTable(const HandleTable &) = delete;
+    HandleTable &operator=(const HandleTable &) = delete;
+
     // Takes ownership; returns the new handle, or 0 when the table is full.
     uint16_t add(std::unique_ptr<Object> object);
-    Object *get(uint16_t handle) const;
+    // Every API call looks its handles up, several times over: a direct index.
+    Object *get(uint16_t handle) const
+    {
+        const std::size_t slot = handle >> 1;
+        return (handle & 1) == 0 && slot < slots_.size() ? slots_[slot].get() : nullptr;
+    }
     template <typename T> T *getAs(uint16_t handle, ObjectKind kind) const
     {
         Object *o = get(handle);
@@ -38,7 +48,7 @@ public:
     }
     // Destroys the object; returns false for an unknown handle.
     bool remove(uint16_t handle);
-    std::size_t size() const { return objects_.size(); }
+    std::size_t size() const { return live_; }
     // How many live objects are of this kind.
     std::size_t countOf(ObjectKind kind) const;
 
@@ -47,7 +57,10 @@ public:
     static constexpr uint16_t lastHandle = 0xFFF0;
 
 private:
-    std::unordered_map<uint16_t, std::unique_ptr<Object>> objects_;
+    // Handles are even, so slot i holds handle 2 * i; the vector grows as the
+    // round-robin reaches higher handles.
+    std::vector<std::unique_ptr<Object>> slots_;
+    std::size_t live_ = 0;
     uint16_t next_ = firstHandle;
 };
 

@@ -26,9 +26,11 @@ bool within(const Rect &inner, const Rect &outer)
            inner.bottom <= outer.bottom;
 }
 
+// Without branches: every add runs it over the whole region, and the answer
+// is seldom the same twice running.
 bool overlap(const Rect &a, const Rect &b)
 {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
 }
 
 } // namespace
@@ -37,24 +39,32 @@ void Region::add(const Rect &r)
 {
     if (r.empty()) return;
     // The common cases need no more than a place at the end: r already
-    // covered, r apart from the rest, r covering the rectangles it meets.
+    // covered (often by the last one added: drawing calls follow each other
+    // over the same place), r apart from the rest, r covering the rectangles
+    // it meets.
+    if (!rects_.empty() && within(r, rects_.back())) return;
     bool meets = false;
-    for (const Rect &existing : rects_) {
-        if (within(r, existing)) return;
-        meets = meets || overlap(r, existing);
-    }
+    for (const Rect &existing : rects_) meets |= overlap(r, existing);
     if (meets) {
-        std::erase_if(rects_, [&](const Rect &existing) { return within(existing, r); });
-        meets = std::any_of(rects_.begin(), rects_.end(), [&](const Rect &existing) { return overlap(r, existing); });
+        for (const Rect &existing : rects_)
+            if (within(r, existing)) return;
+        meets = false;
+        std::erase_if(rects_, [&](const Rect &existing) {
+            if (within(existing, r)) return true;
+            meets = meets || overlap(r, existing);
+            return false;
+        });
     }
     if (!meets) {
         rects_.push_back(r);
         return;
     }
-    // Otherwise the parts of r outside the others, cut in reused buffers.
+    // Otherwise the parts of r outside the others, cut in reused buffers.  A
+    // rectangle apart from r leaves every piece of r as it is.
     static thread_local std::vector<Rect> pieces, next;
     pieces.assign(1, r);
     for (const Rect &existing : rects_) {
+        if (!overlap(r, existing)) continue;
         next.clear();
         for (const Rect &p : pieces) appendDifference(p, existing, next);
         pieces.swap(next);

@@ -27,6 +27,9 @@ public:
     // (windows move and cover each other between drawing calls).
     uint16_t window = 0;
     std::function<DrawTarget()> resolveWindowTarget;
+    // When set, a count that changes whenever resolveWindowTarget's answer may
+    // have: the answer is kept until then.  Without it every call resolves.
+    std::function<uint64_t()> windowLayoutVersion;
 
     uint16_t bitmap = 0; // memory DCs: the selected bitmap
     uint16_t brush = 0;
@@ -37,7 +40,15 @@ public:
     int bkMode = 2;                   // OPAQUE
     Point penPosition;
 
-    DrawTarget target() const;
+    // Valid until the next call of target() on this DC; copy it to keep it longer.
+    const DrawTarget &target() const;
+
+private:
+    // Every drawing call asks for the target, usually unchanged since the last:
+    // it is kept here rather than built again each time.
+    mutable DrawTarget target_;
+    mutable bool targetKnown_ = false;
+    mutable uint64_t targetVersion_ = 0; // window DCs: the layout it was resolved in
 };
 
 } // namespace platform

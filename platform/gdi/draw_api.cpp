@@ -61,21 +61,21 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC source, in
     b.dest = spanOf(x, y, width, height);
     b.source = {sx + b.dest.left - x, sy + b.dest.top - y};
     b.rop = code;
-    const Brush &brush = gdi.brushOf(*d);
     if (raster::usesPattern(code)) {
+        const Brush &brush = gdi.brushOf(*d);
         if (brush.isNull()) return TRUE;
         b.pattern = rgbFromColorref(brush.colour);
     }
     b.colours.background = rgbFromColorref(d->bkColour);
     b.colours.text = rgbFromColorref(d->textColour);
 
-    const DrawTarget dt = d->target();
+    const DrawTarget &dt = d->target();
     if (!dt.bitmap) return FALSE;
     if (!s) {
         raster::blit(dt, nullptr, b);
         return TRUE;
     }
-    const DrawTarget st = s->target();
+    const DrawTarget &st = s->target(); // the same object as dt when source is dest
     if (!st.bitmap) return FALSE;
     b.colours.sourceBackground = rgbFromColorref(s->bkColour);
     raster::blit(dt, &st, b);
@@ -90,7 +90,7 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     if (!dc || raster::usesSource(code)) return FALSE;
     const Brush &brush = gdi.brushOf(*dc);
     if (raster::usesPattern(code) && brush.isNull()) return TRUE;
-    const DrawTarget t = dc->target();
+    const DrawTarget &t = dc->target();
     if (!t.bitmap) return FALSE;
     raster::fill(t, spanOf(x, y, width, height), code, rgbFromColorref(brush.colour));
     return TRUE;
@@ -103,7 +103,7 @@ int WINAPI FillRect(HDC hdc, LPCRECT rect, HBRUSH hbrush)
     const Brush *brush = gdi.brush(hbrush);
     if (!dc || !rect || !brush) return 0;
     if (brush->isNull()) return 1;
-    const DrawTarget t = dc->target();
+    const DrawTarget &t = dc->target();
     raster::fill(t, toRect(*rect), raster::rop::patCopy, rgbFromColorref(brush->colour));
     return 1;
 }
@@ -129,7 +129,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom)
     const Rect r{left, top, right, bottom};
     const Pen &pen = gdi.penOf(*dc);
     const Brush &brush = gdi.brushOf(*dc);
-    const DrawTarget t = dc->target();
+    const DrawTarget &t = dc->target();
     // Without a pen the filled area is one pixel narrower and shorter.
     const Rect inside = pen.isNull() ? Rect{left, top, right - 1, bottom - 1}
                                      : Rect{left + 1, top + 1, right - 1, bottom - 1};

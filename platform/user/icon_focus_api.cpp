@@ -34,7 +34,7 @@ BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON icon)
     const DeviceContext *dc = gdiState().dc(hdc);
     const Icon *image = context().handles.getAs<Icon>(icon, ObjectKind::Icon);
     if (!dc || !image) return FALSE;
-    const DrawTarget t = dc->target();
+    const DrawTarget &t = dc->target();
     if (!t.bitmap) return FALSE;
     Bitmap &bm = *t.bitmap;
     const int left = x + t.origin.x, top = y + t.origin.y;
@@ -55,7 +55,7 @@ void WINAPI DrawFocusRect(HDC hdc, LPCRECT rect)
 {
     const DeviceContext *dc = gdiState().dc(hdc);
     if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return;
-    const DrawTarget t = dc->target();
+    const DrawTarget &t = dc->target();
     if (!t.bitmap) return;
     Bitmap &bm = *t.bitmap;
     const Rect r = Rect{rect->left, rect->top, rect->right, rect->bottom}.offset(t.origin.x, t.origin.y);

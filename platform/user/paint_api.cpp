@@ -14,8 +14,8 @@ using namespace platform;
 namespace platform {
 
 // A window DC sees the window's part of the screen that no other window covers,
-// worked out again at each drawing call; a paint DC is further limited to the
-// area that was invalid when painting began.
+// worked out again at the first drawing call after the windows changed; a
+// paint DC is further limited to the area that was invalid when painting began.
 HDC makeWindowDC(HWND h, bool clientOnly, const Region *limit)
 {
     auto dc = std::make_unique<DeviceContext>(DeviceContext::Type::Window);
@@ -36,6 +36,7 @@ HDC makeWindowDC(HWND h, bool clientOnly, const Region *limit)
         if (paintLimit) t.clip.intersect(*paintLimit);
         return t;
     };
+    dc->windowLayoutVersion = [] { return windows().layoutVersion(); };
     return context().handles.add(std::move(dc));
 }
 

@@ -31,6 +31,10 @@ public:
     virtual ~WindowExtension() = default;
 };
 
+// A change to where a window is or how much of it shows (rect, exStyle, the
+// window styles of style, a children list) is told to
+// WindowManager::layoutChanged(): window DCs keep their clip until then.
+// WS_DISABLED and a control's own styles (the low word) change no clip.
 class Window : public Object {
 public:
     Window() : Object(ObjectKind::Window) {}

@@ -306,8 +306,14 @@ LONG WINAPI SetWindowLong(HWND h, int index, LONG value)
     if (!w) return 0;
     LONG old = GetWindowLong(h, index);
     switch (index) {
-    case GWL_STYLE: w->style = DWORD(value); break;
-    case GWL_EXSTYLE: w->exStyle = DWORD(value); break;
+    case GWL_STYLE:
+        w->style = DWORD(value);
+        windows().layoutChanged();
+        break;
+    case GWL_EXSTYLE:
+        w->exStyle = DWORD(value);
+        windows().layoutChanged();
+        break;
     default:
         if (!writeExtra(*w, index, value)) return 0;
     }

@@ -162,6 +162,7 @@ void WindowManager::link(Window &w)
         // A new child goes to the bottom of its siblings' z-order, so the first
         // created is on top.
         p->children.push_back(w.handle());
+        layoutChanged();
         return;
     }
     // Owned windows stay above their owner; topmost windows above all others.
@@ -171,12 +172,14 @@ void WindowManager::link(Window &w)
     if (!w.topmost())
         pos = std::find_if(topLevel_.begin(), topLevel_.end(), [&](HWND h) { return !get(h)->topmost(); });
     topLevel_.insert(pos, w.handle());
+    layoutChanged();
 }
 
 void WindowManager::unlink(Window &w)
 {
     auto &list = siblingsOf(w);
     list.erase(std::remove(list.begin(), list.end(), w.handle()), list.end());
+    layoutChanged();
 }
 
 HWND WindowManager::create(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
@@ -261,7 +264,10 @@ bool WindowManager::destroy(HWND h)
 
     bool wasVisible = isVisible(h);
     Rect area = w->rect;
-    if (wasVisible) w->style &= ~WS_VISIBLE;
+    if (wasVisible) {
+        w->style &= ~WS_VISIBLE;
+        layoutChanged();
+    }
     if (h == active_) {
         HWND next = nextActivationCandidate(h);
         if (next)
@@ -282,6 +288,7 @@ bool WindowManager::destroy(HWND h)
         std::vector<HWND> kids = w->children;
         for (HWND c : kids) context_.handles.remove(c);
         context_.handles.remove(h);
+        layoutChanged();
     }
     if (wasVisible) exposeScreenArea(area);
     return true;
@@ -420,15 +427,18 @@ void WindowManager::paintDesktop(const Region &area)
 
 HWND WindowManager::windowNeedingPaint() const
 {
-    // Parents before children, so that a child paints over its parent's background.
-    std::vector<HWND> stack(topLevel_.rbegin(), topLevel_.rend());
-    while (!stack.empty()) {
-        HWND h = stack.back();
-        stack.pop_back();
-        Window *w = get(h);
+    return firstNeedingPaint(topLevel_);
+}
+
+// Parents before children, so that a child paints over its parent's
+// background.  Every message fetch asks, so the walk allocates nothing.
+HWND WindowManager::firstNeedingPaint(const std::vector<HWND> &siblings) const
+{
+    for (HWND h : siblings) {
+        const Window *w = get(h);
         if (!w || !w->visibleFlag()) continue;
         if (!w->update.empty() || w->nonClientDirty) return h;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
+        if (HWND child = firstNeedingPaint(w->children)) return child;
     }
     return 0;
 }
@@ -451,6 +461,7 @@ void WindowManager::setWindowRect(HWND h, const Rect &r)
         stack.insert(stack.end(), c->children.begin(), c->children.end());
     }
     w->update.offset(dx, dy);
+    layoutChanged();
     if (w->creating) return;
     Rect client = clientRect(h);
     if (old.width() != r.width() || old.height() != r.height())
@@ -490,6 +501,7 @@ bool WindowManager::show(HWND h, int command)
     if (!w) return wasVisible;
     if (showIt) {
         w->style |= WS_VISIBLE;
+        layoutChanged();
         w->nonClientDirty = true;
         invalidate(h, nullptr, true);
         if (!w->isChild() && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
@@ -504,6 +516,7 @@ bool WindowManager::show(HWND h, int command)
         w = get(h);
         if (!w) return wasVisible;
         w->style &= ~WS_VISIBLE;
+        layoutChanged();
         if (focus_ && (focus_ == h || IsChild(h, focus_))) setFocus(0);
         if (w->isChild())
             invalidate(w->parent, &area, true);
@@ -539,6 +552,7 @@ void WindowManager::setZOrder(HWND h, HWND insertAfter)
         if (w->topmost() && pos > firstNormal) pos = firstNormal;
     }
     list.insert(pos, h);
+    layoutChanged();
     if (!isVisible(h)) return;
     // Only what was covered before and shows now needs painting; windows that
     // went below are covered more, which needs nothing.

@@ -48,6 +48,11 @@ public:
     HWND windowFromPoint(Point) const;
     HWND childFromPoint(HWND parent, Point) const;
     Region visibleRegion(HWND, bool clientOnly) const;
+    // Counts the changes that may move or reshape any window's visible part
+    // (its place, styles, z-order, the windows there are), so that a window
+    // DC works its clip out again only after one (see Window).
+    uint64_t layoutVersion() const { return layoutVersion_; }
+    void layoutChanged() { ++layoutVersion_; }
     const std::vector<HWND> &topLevelWindows() const { return topLevel_; }
 
     // Painting
@@ -80,6 +85,7 @@ private:
     void unlink(Window &);
     void destroyTree(HWND);
     void paintDesktop(const Region &);
+    HWND firstNeedingPaint(const std::vector<HWND> &siblings) const;
     std::vector<HWND> &siblingsOf(const Window &);
     HWND nextActivationCandidate(HWND excluding) const;
     void invalidateChildren(Window &, const Rect &screenRect, bool erase);
@@ -94,6 +100,7 @@ private:
     HWND lastActive_ = 0;
     std::vector<TopLevelWindow> lastNotified_;
     uint32_t desktopColour_ = 0x008080; // teal (0x00RRGGBB)
+    uint64_t layoutVersion_ = 0;
 };
 
 WindowManager &windows();

@@ -89,6 +89,49 @@ TEST_F(UserTest, DrawingReachesOnlyTheUncoveredPartOfAWindow)
     EXPECT_FALSE(ctx.screenChanged.contains(Point{60, 30}));
 }
 
+// A DC kept across changes to the windows draws where the window shows after
+// each change, not where it showed when it last drew.
+TEST_F(UserTest, AKeptDcFollowsChangesToTheWindows)
+{
+    struct Case {
+        const char *name;
+        void (*change)(HWND below, HWND above);
+        long area;    // of what a whole-client fill then reaches
+        Point inside; // a point it reaches
+        Point outside;
+    };
+    const Case cases[] = {
+        {"cover moves", [](HWND, HWND a) { MoveWindow(a, 0, 0, 30, 30, TRUE); }, 100 * 100 - 30 * 30, {60, 30}, {10, 10}},
+        {"cover hidden", [](HWND, HWND a) { ShowWindow(a, SW_HIDE); }, 100 * 100, {60, 30}, {150, 50}},
+        {"cover destroyed", [](HWND, HWND a) { DestroyWindow(a); }, 100 * 100, {60, 30}, {150, 50}},
+        {"window raised", [](HWND b, HWND) { SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+         100 * 100, {60, 30}, {150, 50}},
+        {"style without WS_VISIBLE",
+         [](HWND, HWND a) { SetWindowLong(a, GWL_STYLE, GetWindowLong(a, GWL_STYLE) & ~WS_VISIBLE); }, 100 * 100,
+         {60, 30}, {150, 50}},
+        {"second cover", [](HWND, HWND) {
+             CreateWindowEx(0, "TestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, 0, 0, 1, nullptr);
+         }, 100 * 100 - 30 * 30 - 20 * 20, {30, 30}, {10, 10}},
+        {"window moves", [](HWND b, HWND) { MoveWindow(b, 100, 0, 100, 100, TRUE); }, 100 * 100, {150, 50}, {60, 30}},
+    };
+    for (const Case &c : cases) {
+        HWND below = window(0, 0, 100, 100);
+        HWND above = window(50, 20, 30, 30);
+        drainPaint();
+        HDC dc = GetDC(below);
+        PatBlt(dc, 0, 0, 100, 100, WHITENESS);
+        c.change(below, above);
+        drainPaint();
+        ctx.screenChanged.clear();
+        PatBlt(dc, 0, 0, 100, 100, WHITENESS);
+        ReleaseDC(below, dc);
+        EXPECT_EQ(ctx.screenChanged.area(), c.area) << c.name;
+        EXPECT_TRUE(ctx.screenChanged.contains(c.inside)) << c.name;
+        EXPECT_FALSE(ctx.screenChanged.contains(c.outside)) << c.name;
+        while (HWND h = GetTopWindow(0)) DestroyWindow(h);
+    }
+}
+
 TEST_F(UserTest, HidingAWindowRepaintsWhatItCovered)
 {
     HWND below = window(0, 0, 100, 100);
