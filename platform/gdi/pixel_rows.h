@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SSE2 where the compiler offers it; FRIMA_PORTABLE_ROWS asks for the plain
+// forms, which other processors use, so that tests can check them here too.
+#if defined(__SSE2__) && !defined(FRIMA_PORTABLE_ROWS)
+#define FRIMA_ROWS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -135,7 +138,7 @@ inline uint64_t reverseBits(uint64_t m)
 // to 15 bytes past in[n - 1].
 inline uint64_t wordWhereEqual(const uint8_t *in, int n, uint8_t key)
 {
-#if defined(__SSE2__)
+#if defined(FRIMA_ROWS_SSE2)
     const __m128i keys = _mm_set1_epi8(char(key));
     uint64_t m = 0; // the first pixel in the low bit
     for (int i = 0; i < n; i += 16) {
@@ -193,7 +196,7 @@ template <typename Word, typename Op> inline void combineWords(uint8_t *row, int
 inline void expandBits(const uint8_t *source, long pos, int n, uint8_t one, uint8_t zero, uint8_t *out)
 {
     int i = 0;
-#if defined(__SSE2__)
+#if defined(FRIMA_ROWS_SSE2)
     // 16 pixels at a time, two bytes of bits spread to bytes of 0xFF or 0;
     // the last block keeps the bytes past the last pixel as they were.
     const __m128i oneBytes = _mm_set1_epi8(char(one)), zeroBytes = _mm_set1_epi8(char(zero));
