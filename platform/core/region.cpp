@@ -20,14 +20,14 @@ void appendDifference(const Rect &r, const Rect &cut, std::vector<Rect> &out)
     if (c.right < r.right) out.push_back({c.right, c.top, r.right, c.bottom});
 }
 
+// Both without branches: every add runs them over the whole region, and the
+// answers are seldom the same twice running.
 bool within(const Rect &inner, const Rect &outer)
 {
-    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
+    return (outer.left <= inner.left) & (outer.top <= inner.top) & (inner.right <= outer.right) &
+           (inner.bottom <= outer.bottom);
 }
 
-// Without branches: every add runs it over the whole region, and the answer
-// is seldom the same twice running.
 bool overlap(const Rect &a, const Rect &b)
 {
     return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
@@ -38,38 +38,36 @@ bool overlap(const Rect &a, const Rect &b)
 void Region::add(const Rect &r)
 {
     if (r.empty()) return;
-    // The common cases need no more than a place at the end: r already
-    // covered (often by the last one added: drawing calls follow each other
-    // over the same place), r apart from the rest, r covering the rectangles
-    // it meets.
+    // One look at each rectangle settles the common cases: r already covered
+    // (often by the last one added: drawing calls follow each other over the
+    // same place), or r apart from all the others.
     if (!rects_.empty() && within(r, rects_.back())) return;
-    bool meets = false;
-    for (const Rect &existing : rects_) meets |= overlap(r, existing);
-    if (meets) {
-        for (const Rect &existing : rects_)
-            if (within(r, existing)) return;
-        meets = false;
-        std::erase_if(rects_, [&](const Rect &existing) {
-            if (within(existing, r)) return true;
-            meets = meets || overlap(r, existing);
-            return false;
-        });
+    bool meets = false, covered = false;
+    for (const Rect &existing : rects_) {
+        meets |= overlap(r, existing);
+        covered |= within(r, existing);
     }
+    if (covered) return;
     if (!meets) {
         rects_.push_back(r);
         return;
     }
-    // Otherwise the parts of r outside the others, cut in reused buffers.  A
-    // rectangle apart from r leaves every piece of r as it is.
+    // Otherwise one more pass: the rectangles that r covers go, and r is cut
+    // by each of the others it meets, in their order (in reused buffers); what
+    // is left of r goes at the end.
     static thread_local std::vector<Rect> pieces, next;
     pieces.assign(1, r);
-    for (const Rect &existing : rects_) {
-        if (!overlap(r, existing)) continue;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const Rect existing = rects_[i];
+        if (within(existing, r)) continue;
+        rects_[kept++] = existing;
+        if (pieces.empty() || !overlap(r, existing)) continue;
         next.clear();
         for (const Rect &p : pieces) appendDifference(p, existing, next);
         pieces.swap(next);
-        if (pieces.empty()) return;
     }
+    rects_.resize(kept);
     rects_.insert(rects_.end(), pieces.begin(), pieces.end());
 }
 

@@ -1,3 +1,4 @@
+// Where a device context draws: its target, kept from one drawing call to the next.
 #include "device_context.h"
 
 #include "core/context.h"
@@ -7,19 +8,10 @@ namespace platform {
 const DrawTarget &DeviceContext::target() const
 {
     if (type == Type::Window) {
-        if (!resolveWindowTarget) {
-            target_ = DrawTarget{};
-            return target_;
-        }
-        if (!windowLayoutVersion) {
-            target_ = resolveWindowTarget();
-            return target_;
-        }
-        const uint64_t version = windowLayoutVersion();
-        if (!targetKnown_ || version != targetVersion_) {
-            target_ = resolveWindowTarget();
-            targetVersion_ = version;
-            targetKnown_ = true;
+        if (!windowLayoutVersion || !targetKnown_ || *windowLayoutVersion != targetVersion_) {
+            target_ = resolveWindowTarget ? resolveWindowTarget() : DrawTarget{};
+            targetKnown_ = windowLayoutVersion != nullptr;
+            if (windowLayoutVersion) targetVersion_ = *windowLayoutVersion;
         }
         return target_;
     }
