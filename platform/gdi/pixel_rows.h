@@ -188,28 +188,35 @@ template <typename Word, typename Op> inline void combineWords(uint8_t *row, int
 }
 
 // out[i] becomes one where bit pos + i of source is set and zero elsewhere
-// (pos >= 0); only out[0 .. n - 1] change, though a few bytes past them may
-// be read and written back.
+// (pos >= 0); only out[0 .. n - 1] change, though up to 15 bytes past them
+// may be read and written back, and 3 bytes past the source bits read.
 inline void expandBits(const uint8_t *source, long pos, int n, uint8_t one, uint8_t zero, uint8_t *out)
 {
-    const uint64_t ones = one * detail::everyByte, zeros = zero * detail::everyByte;
     int i = 0;
 #if defined(__SSE2__)
     // 16 pixels at a time: each byte of the vector holds its pixel's source
-    // byte, tested against that pixel's bit.
+    // byte, tested against that pixel's bit; the last block keeps the bytes
+    // past the last pixel as they were.
     const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
     const __m128i oneBytes = _mm_set1_epi8(char(one)), zeroBytes = _mm_set1_epi8(char(zero));
-    for (; i + 16 <= n; i += 16) {
+    const __m128i lane = _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    for (; i < n; i += 16) {
         const unsigned first = detail::byteAt(source, pos + i), second = detail::byteAt(source, pos + i + 8);
         __m128i v = _mm_cvtsi32_si128(int(first | second << 8));
         v = _mm_unpacklo_epi8(v, v);
         v = _mm_unpacklo_epi16(v, v);
         v = _mm_unpacklo_epi32(v, v);
         const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-                         _mm_or_si128(_mm_and_si128(set, oneBytes), _mm_andnot_si128(set, zeroBytes)));
+        __m128i pixels = _mm_or_si128(_mm_and_si128(set, oneBytes), _mm_andnot_si128(set, zeroBytes));
+        auto *at = reinterpret_cast<__m128i *>(out + i);
+        if (n - i < 16) {
+            const __m128i inside = _mm_cmplt_epi8(lane, _mm_set1_epi8(char(n - i)));
+            pixels = _mm_or_si128(_mm_and_si128(inside, pixels), _mm_andnot_si128(inside, _mm_loadu_si128(at)));
+        }
+        _mm_storeu_si128(at, pixels);
     }
-#endif
+#else
+    const uint64_t ones = one * detail::everyByte, zeros = zero * detail::everyByte;
     for (; i + 8 <= n; i += 8) {
         const uint64_t set = detail::spread[detail::byteAt(source, pos + i)];
         storeLowFirst(out + i, (set & ones) | (~set & zeros));
@@ -220,6 +227,7 @@ inline void expandBits(const uint8_t *source, long pos, int n, uint8_t one, uint
         const uint64_t old = loadLowFirst(out + i);
         storeLowFirst(out + i, (old & keep) | (((set & ones) | (~set & zeros)) & ~keep));
     }
+#endif
 }
 
 // out[i] becomes map[in[i]].
