@@ -16,13 +16,10 @@ const DrawTarget &DeviceContext::target() const
         return target_;
     }
 
-    // A memory DC's clip is its bitmap, whatever bitmap the handle names now.
+    // A memory DC draws on the whole of whatever bitmap its handle names now.
     Bitmap *b = context().handles.getAs<Bitmap>(bitmap, ObjectKind::Bitmap);
     const Rect whole = b ? Rect{0, 0, b->width(), b->height()} : Rect{};
-    const bool same = targetKnown_ && target_.bitmap == b &&
-                      (b ? target_.clip.rects().size() == 1 && target_.clip.rects().front() == whole
-                         : target_.clip.empty());
-    if (!same) {
+    if (!targetKnown_ || target_.bitmap != b || target_.clip.bounds() != whole) {
         target_.bitmap = b;
         target_.origin = {};
         target_.clip.clear();
