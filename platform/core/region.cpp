@@ -20,14 +20,14 @@ void appendDifference(const Rect &r, const Rect &cut, std::vector<Rect> &out)
     if (c.right < r.right) out.push_back({c.right, c.top, r.right, c.bottom});
 }
 
-// Both without branches: every add runs them over the whole region, and the
-// answers are seldom the same twice running.
 bool within(const Rect &inner, const Rect &outer)
 {
-    return (outer.left <= inner.left) & (outer.top <= inner.top) & (inner.right <= outer.right) &
-           (inner.bottom <= outer.bottom);
+    return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
+// Without branches: every add runs it over the whole region, and the answer
+// is seldom the same twice running.
 bool overlap(const Rect &a, const Rect &b)
 {
     return (a.left < b.right) & (b.left < a.right) & (a.top < b.bottom) & (b.top < a.bottom);
@@ -38,20 +38,18 @@ bool overlap(const Rect &a, const Rect &b)
 void Region::add(const Rect &r)
 {
     if (r.empty()) return;
-    // One look at each rectangle settles the common cases: r already covered
-    // (often by the last one added: drawing calls follow each other over the
-    // same place), or r apart from all the others.
+    // The common cases need a look at each rectangle at most: r apart from
+    // all the others, or already covered (often by the last one added:
+    // drawing calls follow each other over the same place).
     if (!rects_.empty() && within(r, rects_.back())) return;
-    bool meets = false, covered = false;
-    for (const Rect &existing : rects_) {
-        meets |= overlap(r, existing);
-        covered |= within(r, existing);
-    }
-    if (covered) return;
+    bool meets = false;
+    for (const Rect &existing : rects_) meets |= overlap(r, existing);
     if (!meets) {
         rects_.push_back(r);
         return;
     }
+    for (const Rect &existing : rects_)
+        if (within(r, existing)) return;
     // Otherwise one more pass: the rectangles that r covers go, and r is cut
     // by each of the others it meets, in their order (in reused buffers); what
     // is left of r goes at the end.
