@@ -1,29 +1,18 @@
+// Which platform context is the running program's.
 #include "context.h"
 
 namespace platform {
 
-namespace {
-Context *current = nullptr;
-}
-
-Context &context()
-{
-    return *current;
-}
-
-Context *installedContext()
-{
-    return current;
-}
+Context *detail::installed = nullptr;
 
 void installContext(Context *c)
 {
-    current = c;
+    detail::installed = c;
 }
 
 void uninstallContext(const Context *c)
 {
-    if (current == c) current = nullptr;
+    if (detail::installed == c) detail::installed = nullptr;
 }
 
 } // namespace platform

@@ -55,11 +55,22 @@ struct Context {
     Region screenChanged;
 };
 
+namespace detail {
+extern Context *installed; // set only by installContext and uninstallContext
+}
+
 // The context of the running program.  Installed once by the start-up code
-// (or by a test fixture) before any API call is made.
-Context &context();
+// (or by a test fixture) before any API call is made.  Inline: every API call
+// asks for it, most more than once.
+inline Context &context()
+{
+    return *detail::installed;
+}
 // The installed context, or null before one is installed.
-Context *installedContext();
+inline Context *installedContext()
+{
+    return detail::installed;
+}
 void installContext(Context *);
 // Forgets c if it is the installed context (when it is destroyed).
 void uninstallContext(const Context *c);

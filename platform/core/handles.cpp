@@ -1,3 +1,4 @@
+// The handle table's slots: handing handles out, taking them back, counting.
 #include "handles.h"
 
 #include <utility>
@@ -6,9 +7,13 @@ namespace platform {
 
 HandleTable::~HandleTable()
 {
-    // One by one, each out of the table before it goes, as remove does.
-    for (std::unique_ptr<Object> &slot : slots_)
-        if (slot) std::unique_ptr<Object>(std::move(slot)).reset();
+    // One by one, each out of the table before it goes, as remove does; by
+    // index, since a destructor may still add to the table.
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i]) {
+            std::unique_ptr<Object> doomed = std::move(slots_[i]);
+            --live_;
+        }
 }
 
 uint16_t HandleTable::add(std::unique_ptr<Object> object)

@@ -38,38 +38,34 @@ bool overlap(const Rect &a, const Rect &b)
 void Region::add(const Rect &r)
 {
     if (r.empty()) return;
-    // The common cases need no more than a place at the end: r already
-    // covered (often by the last one added: drawing calls follow each other
-    // over the same place), r apart from the rest, r covering the rectangles
-    // it meets.
+    // The common cases need a look at each rectangle at most: r apart from
+    // all the others, or already covered (often by the last one added:
+    // drawing calls follow each other over the same place).
     if (!rects_.empty() && within(r, rects_.back())) return;
     bool meets = false;
     for (const Rect &existing : rects_) meets |= overlap(r, existing);
-    if (meets) {
-        for (const Rect &existing : rects_)
-            if (within(r, existing)) return;
-        meets = false;
-        std::erase_if(rects_, [&](const Rect &existing) {
-            if (within(existing, r)) return true;
-            meets = meets || overlap(r, existing);
-            return false;
-        });
-    }
     if (!meets) {
         rects_.push_back(r);
         return;
     }
-    // Otherwise the parts of r outside the others, cut in reused buffers.  A
-    // rectangle apart from r leaves every piece of r as it is.
+    for (const Rect &existing : rects_)
+        if (within(r, existing)) return;
+    // Otherwise one more pass: the rectangles that r covers go, and r is cut
+    // by each of the others it meets, in their order (in reused buffers); what
+    // is left of r goes at the end.
     static thread_local std::vector<Rect> pieces, next;
     pieces.assign(1, r);
-    for (const Rect &existing : rects_) {
-        if (!overlap(r, existing)) continue;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const Rect existing = rects_[i];
+        if (within(existing, r)) continue;
+        rects_[kept++] = existing;
+        if (pieces.empty() || !overlap(r, existing)) continue;
         next.clear();
         for (const Rect &p : pieces) appendDifference(p, existing, next);
         pieces.swap(next);
-        if (pieces.empty()) return;
     }
+    rects_.resize(kept);
     rects_.insert(rects_.end(), pieces.begin(), pieces.end());
 }
 

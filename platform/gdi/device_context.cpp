@@ -1,3 +1,4 @@
+// Where a device context draws: its target, kept from one drawing call to the next.
 #include "device_context.h"
 
 #include "core/context.h"
@@ -7,30 +8,18 @@ namespace platform {
 const DrawTarget &DeviceContext::target() const
 {
     if (type == Type::Window) {
-        if (!resolveWindowTarget) {
-            target_ = DrawTarget{};
-            return target_;
-        }
-        if (!windowLayoutVersion) {
-            target_ = resolveWindowTarget();
-            return target_;
-        }
-        const uint64_t version = windowLayoutVersion();
-        if (!targetKnown_ || version != targetVersion_) {
-            target_ = resolveWindowTarget();
-            targetVersion_ = version;
-            targetKnown_ = true;
+        if (!windowLayoutVersion || !targetKnown_ || *windowLayoutVersion != targetVersion_) {
+            target_ = resolveWindowTarget ? resolveWindowTarget() : DrawTarget{};
+            targetKnown_ = windowLayoutVersion != nullptr;
+            if (windowLayoutVersion) targetVersion_ = *windowLayoutVersion;
         }
         return target_;
     }
 
-    // A memory DC's clip is its bitmap, whatever bitmap the handle names now.
+    // A memory DC draws on the whole of whatever bitmap its handle names now.
     Bitmap *b = context().handles.getAs<Bitmap>(bitmap, ObjectKind::Bitmap);
     const Rect whole = b ? Rect{0, 0, b->width(), b->height()} : Rect{};
-    const bool same = targetKnown_ && target_.bitmap == b &&
-                      (b ? target_.clip.rects().size() == 1 && target_.clip.rects().front() == whole
-                         : target_.clip.empty());
-    if (!same) {
+    if (!targetKnown_ || target_.bitmap != b || target_.clip.bounds() != whole) {
         target_.bitmap = b;
         target_.origin = {};
         target_.clip.clear();

@@ -29,7 +29,8 @@ public:
     std::function<DrawTarget()> resolveWindowTarget;
     // When set, a count that changes whenever resolveWindowTarget's answer may
     // have: the answer is kept until then.  Without it every call resolves.
-    std::function<uint64_t()> windowLayoutVersion;
+    // Its owner (USER) outlives every drawing call.
+    const uint64_t *windowLayoutVersion = nullptr;
 
     uint16_t bitmap = 0; // memory DCs: the selected bitmap
     uint16_t brush = 0;

@@ -64,26 +64,6 @@ bool GdiState::addStock(int index, std::unique_ptr<Object> object)
     return h != 0;
 }
 
-DeviceContext *GdiState::dc(uint16_t handle) const
-{
-    return handles_.getAs<DeviceContext>(handle, ObjectKind::DeviceContext);
-}
-
-Bitmap *GdiState::bitmap(uint16_t handle) const
-{
-    return handles_.getAs<Bitmap>(handle, ObjectKind::Bitmap);
-}
-
-Brush *GdiState::brush(uint16_t handle) const
-{
-    return handles_.getAs<Brush>(handle, ObjectKind::Brush);
-}
-
-Pen *GdiState::pen(uint16_t handle) const
-{
-    return handles_.getAs<Pen>(handle, ObjectKind::Pen);
-}
-
 const Brush &GdiState::brushOf(const DeviceContext &dc) const
 {
     if (Brush *b = brush(dc.brush)) return *b;
@@ -94,11 +74,6 @@ const Pen &GdiState::penOf(const DeviceContext &dc) const
 {
     if (Pen *p = pen(dc.pen)) return *p;
     return *pen(stock_[blackPen]);
-}
-
-GdiState &gdiState()
-{
-    return *context().gdi;
 }
 
 } // namespace platform

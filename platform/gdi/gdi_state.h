@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "bitmap.h"
+#include "brush.h"
+#include "core/context.h"
 #include "core/handles.h"
+#include "device_context.h"
 
 namespace platform {
-
-class Bitmap;
-class Brush;
-class DeviceContext;
-class Pen;
 
 class GdiState {
 public:
@@ -31,10 +30,14 @@ public:
     // The 1x1 monochrome bitmap that every new memory DC starts with.
     uint16_t defaultBitmap() const { return defaultBitmap_; }
 
-    DeviceContext *dc(uint16_t handle) const;
-    Bitmap *bitmap(uint16_t handle) const;
-    Brush *brush(uint16_t handle) const;
-    Pen *pen(uint16_t handle) const;
+    // Every GDI call starts with these, several times over: inline.
+    DeviceContext *dc(uint16_t handle) const
+    {
+        return handles_.getAs<DeviceContext>(handle, ObjectKind::DeviceContext);
+    }
+    Bitmap *bitmap(uint16_t handle) const { return handles_.getAs<Bitmap>(handle, ObjectKind::Bitmap); }
+    Brush *brush(uint16_t handle) const { return handles_.getAs<Brush>(handle, ObjectKind::Brush); }
+    Pen *pen(uint16_t handle) const { return handles_.getAs<Pen>(handle, ObjectKind::Pen); }
 
     // What a DC paints with: its selected brush and pen, or the defaults of a
     // new DC (white brush, black pen) when it has none that is still alive.
@@ -49,8 +52,10 @@ private:
     uint16_t defaultBitmap_ = 0;
 };
 
-// The running program's GdiState, made on first use when the start-up code
-// has not made it yet.
-GdiState &gdiState();
+// The running program's GdiState, which the platform's assembly makes.
+inline GdiState &gdiState()
+{
+    return *context().gdi;
+}
 
 } // namespace platform

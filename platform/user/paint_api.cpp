@@ -36,7 +36,7 @@ HDC makeWindowDC(HWND h, bool clientOnly, const Region *limit)
         if (paintLimit) t.clip.intersect(*paintLimit);
         return t;
     };
-    dc->windowLayoutVersion = [] { return windows().layoutVersion(); };
+    dc->windowLayoutVersion = &windows().layoutVersion();
     return context().handles.add(std::move(dc));
 }
 

@@ -51,7 +51,7 @@ public:
     // Counts the changes that may move or reshape any window's visible part
     // (its place, styles, z-order, the windows there are), so that a window
     // DC works its clip out again only after one (see Window).
-    uint64_t layoutVersion() const { return layoutVersion_; }
+    const uint64_t &layoutVersion() const { return layoutVersion_; }
     void layoutChanged() { ++layoutVersion_; }
     const std::vector<HWND> &topLevelWindows() const { return topLevel_; }
 
