@@ -75,11 +75,13 @@ bool writePng(const std::string &path, const Bitmap &screen, std::string &error)
     }
     std::vector<png_byte> pixels(std::size_t(width) * std::size_t(height) * 3);
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    std::vector<uint32_t> colours(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
         png_bytep row = pixels.data() + std::size_t(y) * std::size_t(width) * 3;
         rows[std::size_t(y)] = row;
+        screen.rgbRow(y, 0, width, colours.data());
         for (int x = 0; x < width; ++x) {
-            uint32_t c = screen.rgb(x, y);
+            const uint32_t c = colours[std::size_t(x)];
             row[3 * x] = png_byte(c >> 16);
             row[3 * x + 1] = png_byte(c >> 8);
             row[3 * x + 2] = png_byte(c);

@@ -40,6 +40,8 @@ public:
     int widthBytes() const { return ((width_ * bitsPixel_ + 15) / 16) * 2; }
 
     Storage storage() const { return storage_; }
+    // Bytes from one row of bits() or indices() to the next.
+    int stride() const { return stride_; }
     // Row y in the storage's own form: bits() for Bits (widthBytes() bytes; a
     // few bytes past the last row may be read and written back unchanged),
     // indices() for Indices, colours() for Colours.

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// SSE2 where the compiler offers it; FRIMA_PORTABLE_ROWS asks for the plain
+// forms, which other processors use, so that tests can check them here too.
+#if defined(__SSE2__) && !defined(FRIMA_PORTABLE_ROWS)
+#define FRIMA_ROWS_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -135,7 +138,7 @@ inline uint64_t reverseBits(uint64_t m)
 // to 15 bytes past in[n - 1].
 inline uint64_t wordWhereEqual(const uint8_t *in, int n, uint8_t key)
 {
-#if defined(__SSE2__)
+#if defined(FRIMA_ROWS_SSE2)
     const __m128i keys = _mm_set1_epi8(char(key));
     uint64_t m = 0; // the first pixel in the low bit
     for (int i = 0; i < n; i += 16) {
@@ -193,20 +196,17 @@ template <typename Word, typename Op> inline void combineWords(uint8_t *row, int
 inline void expandBits(const uint8_t *source, long pos, int n, uint8_t one, uint8_t zero, uint8_t *out)
 {
     int i = 0;
-#if defined(__SSE2__)
-    // 16 pixels at a time: each byte of the vector holds its pixel's source
-    // byte, tested against that pixel's bit; the last block keeps the bytes
-    // past the last pixel as they were.
-    const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, char(128), 1, 2, 4, 8, 16, 32, 64, char(128));
+#if defined(FRIMA_ROWS_SSE2)
+    // 16 pixels at a time, two bytes of bits spread to bytes of 0xFF or 0;
+    // the last block keeps the bytes past the last pixel as they were.
     const __m128i oneBytes = _mm_set1_epi8(char(one)), zeroBytes = _mm_set1_epi8(char(zero));
     const __m128i lane = _mm_set_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
     for (; i < n; i += 16) {
-        const unsigned first = detail::byteAt(source, pos + i), second = detail::byteAt(source, pos + i + 8);
-        __m128i v = _mm_cvtsi32_si128(int(first | second << 8));
-        v = _mm_unpacklo_epi8(v, v);
-        v = _mm_unpacklo_epi16(v, v);
-        v = _mm_unpacklo_epi32(v, v);
-        const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+        const uint64_t *first = &detail::spread[detail::byteAt(source, pos + i)];
+        const uint64_t *second = &detail::spread[detail::byteAt(source, pos + i + 8)];
+        const __m128i set = _mm_castps_si128(
+            _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(first))),
+                         reinterpret_cast<const __m64 *>(second)));
         __m128i pixels = _mm_or_si128(_mm_and_si128(set, oneBytes), _mm_andnot_si128(set, zeroBytes));
         auto *at = reinterpret_cast<__m128i *>(out + i);
         if (n - i < 16) {

@@ -266,6 +266,31 @@ void paintValues(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, co
 template <typename Op> void paintBitsWith(Bitmap &db, const Bitmap *sb, const Rect &r, int dx, int dy, const Blit &b, Op op)
 {
     const int w = r.width();
+    const int lead = r.left & 7;
+    if (lead + w <= 64 && (!sb || sb->storage() != Bitmap::Storage::Colours)) {
+        // Each row within one word, as a flake's are: the same mask and
+        // positions serve every row.
+        const uint64_t mask = (~uint64_t(0) >> lead) & (~uint64_t(0) << (64 - lead - w));
+        uint8_t *p = db.bits(r.top) + (r.left >> 3);
+        const long from = r.left + dx - lead;
+        const int key = sb && sb->storage() == Bitmap::Storage::Indices ? sb->table().find(b.colours.sourceBackground) : 0;
+        const uint8_t *s = !sb                                         ? nullptr
+                           : sb->storage() == Bitmap::Storage::Bits ? sb->bits(r.top + dy)
+                                                                    : sb->indices(r.top + dy) + r.left + dx;
+        for (int y = r.top; y < r.bottom; ++y, p += db.stride()) {
+            uint64_t source = 0;
+            if (s) {
+                if (sb->storage() == Bitmap::Storage::Bits)
+                    source = rows::loadBits(s, from);
+                else if (key >= 0)
+                    source = rows::wordWhereEqual(s, w, uint8_t(key)) >> lead;
+                s += sb->stride();
+            }
+            const uint64_t d = rows::loadHighFirst(p);
+            rows::storeHighFirst(p, (d & ~mask) | (op(source, d) & mask));
+        }
+        return;
+    }
     if (!sb || sb->storage() == Bitmap::Storage::Bits) {
         for (int y = r.top; y < r.bottom; ++y)
             rows::combineBits(db.bits(y), r.left, w, sb ? sb->bits(y + dy) : nullptr, r.left + dx, op);

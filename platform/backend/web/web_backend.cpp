@@ -146,15 +146,17 @@ void WebBackend::present(const Bitmap &screen, const Region &changed)
         const Rect area = r.intersect(Rect{0, 0, screen.width(), screen.height()});
         if (area.empty()) continue;
         staging_.resize(std::size_t(area.width()) * area.height() * 4);
+        row_.resize(std::size_t(area.width()));
         uint8_t *p = staging_.data();
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) {
-                const uint32_t c = screen.rgb(x, y);
+        for (int y = area.top; y < area.bottom; ++y) {
+            screen.rgbRow(y, area.left, area.width(), row_.data());
+            for (const uint32_t c : row_) {
                 *p++ = uint8_t(c >> 16);
                 *p++ = uint8_t(c >> 8);
                 *p++ = uint8_t(c);
                 *p++ = 0xFF;
             }
+        }
         frima_page_put(staging_.data(), area.left, area.top, area.width(), area.height());
     }
 }

@@ -60,6 +60,7 @@ private:
     uint32_t elapsed_ = 0;           // stepped clock: ms since the start
     bool held_ = false;              // stepped clock: stopped at holdAfterMs
     std::vector<uint8_t> staging_;   // RGBA rows of one changed rectangle
+    std::vector<uint32_t> row_;      // one row of it as 0x00RRGGBB
 };
 
 } // namespace web
