@@ -19,7 +19,9 @@ const DrawTarget &DeviceContext::target() const
     // A memory DC draws on the whole of whatever bitmap its handle names now.
     Bitmap *b = context().handles.getAs<Bitmap>(bitmap, ObjectKind::Bitmap);
     const Rect whole = b ? Rect{0, 0, b->width(), b->height()} : Rect{};
-    if (!targetKnown_ || target_.bitmap != b || target_.clip.bounds() != whole) {
+    const std::vector<Rect> &clip = target_.clip.rects(); // empty or that one rectangle
+    const bool same = targetKnown_ && target_.bitmap == b && (clip.empty() ? whole.empty() : clip.front() == whole);
+    if (!same) {
         target_.bitmap = b;
         target_.origin = {};
         target_.clip.clear();
