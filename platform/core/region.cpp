@@ -38,9 +38,9 @@ bool overlap(const Rect &a, const Rect &b)
 void Region::add(const Rect &r)
 {
     if (r.empty()) return;
-    // The common cases need a look at each rectangle at most: r apart from
-    // all the others, or already covered (often by the last one added:
-    // drawing calls follow each other over the same place).
+    // The common cases need no more than a look at each rectangle: r already
+    // covered by the last one added (drawing calls follow each other over the
+    // same place), or r apart from all the others.
     if (!rects_.empty() && within(r, rects_.back())) return;
     bool meets = false;
     for (const Rect &existing : rects_) meets |= overlap(r, existing);
@@ -48,22 +48,25 @@ void Region::add(const Rect &r)
         rects_.push_back(r);
         return;
     }
-    for (const Rect &existing : rects_)
-        if (within(r, existing)) return;
-    // Otherwise one more pass: the rectangles that r covers go, and r is cut
-    // by each of the others it meets, in their order (in reused buffers); what
-    // is left of r goes at the end.
+    // Otherwise one more pass over the rectangles r meets: one that covers r
+    // ends it with nothing changed (none before it can lie inside r), those
+    // inside r go, and each of the others cuts r, in their order (in reused
+    // buffers); what is left of r goes at the end.
     static thread_local std::vector<Rect> pieces, next;
     pieces.assign(1, r);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rects_.size(); ++i) {
         const Rect existing = rects_[i];
-        if (within(existing, r)) continue;
+        if (overlap(r, existing)) {
+            if (within(r, existing)) return;
+            if (within(existing, r)) continue;
+            if (!pieces.empty()) {
+                next.clear();
+                for (const Rect &p : pieces) appendDifference(p, existing, next);
+                pieces.swap(next);
+            }
+        }
         rects_[kept++] = existing;
-        if (pieces.empty() || !overlap(r, existing)) continue;
-        next.clear();
-        for (const Rect &p : pieces) appendDifference(p, existing, next);
-        pieces.swap(next);
     }
     rects_.resize(kept);
     rects_.insert(rects_.end(), pieces.begin(), pieces.end());

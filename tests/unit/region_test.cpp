@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "core/region.h"
 
@@ -68,6 +69,21 @@ TEST(RegionTest, AddingOverlappingRectanglesCountsSharedPixelsOnce)
     r.add({-5, -5, 20, 20}); // covers everything
     expectWellFormed(r);
     EXPECT_EQ(r.area(), 25 * 25);
+}
+
+// The backends send a region's rectangles in the order it keeps them: adding
+// what it already holds, anywhere in that order, leaves it exactly as it was.
+TEST(RegionTest, AddingWhatIsAlreadyThereChangesNothingNotEvenTheOrder)
+{
+    Region r;
+    r.add({0, 0, 10, 10});
+    r.add({20, 0, 30, 10});
+    r.add({40, 0, 50, 10});
+    const std::vector<Rect> before = r.rects();
+    for (const Rect &again : {Rect{0, 0, 10, 10}, Rect{20, 0, 30, 10}, Rect{2, 2, 8, 8}, Rect{40, 5, 50, 10}}) {
+        r.add(again);
+        EXPECT_TRUE(r.rects() == before) << again.left << "," << again.top << "," << again.right << "," << again.bottom;
+    }
 }
 
 TEST(RegionTest, EmptyRectanglesAddNothing)
