@@ -28,35 +28,26 @@ template <typename T> constexpr T evaluate(uint8_t rop, T p, T s, T d)
     return r;
 }
 
-// 8 bytes as a number whose high bit is the first byte's high bit.
-inline uint64_t loadHighFirst(const uint8_t *p)
+// 8 bytes as a number, the first byte its high one (the order of a 1-bit
+// row's pixels) or its low one (the order of a row of bytes).
+inline uint64_t load8(const uint8_t *p, bool firstHigh)
 {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    if ((std::endian::native == std::endian::little) == firstHigh) w = __builtin_bswap64(w);
     return w;
 }
 
-inline void storeHighFirst(uint8_t *p, uint64_t w)
+inline void store8(uint8_t *p, uint64_t w, bool firstHigh)
 {
-    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    if ((std::endian::native == std::endian::little) == firstHigh) w = __builtin_bswap64(w);
     std::memcpy(p, &w, sizeof w);
 }
 
-// 8 bytes as a number whose low byte is the first byte.
-inline uint64_t loadLowFirst(const uint8_t *p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-inline void storeLowFirst(uint8_t *p, uint64_t w)
-{
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    std::memcpy(p, &w, sizeof w);
-}
+inline uint64_t loadHighFirst(const uint8_t *p) { return load8(p, true); }
+inline void storeHighFirst(uint8_t *p, uint64_t w) { store8(p, w, true); }
+inline uint64_t loadLowFirst(const uint8_t *p) { return load8(p, false); }
+inline void storeLowFirst(uint8_t *p, uint64_t w) { store8(p, w, false); }
 
 // 64 bits of a 1-bit row from bit position pos on (pos >= -7; bits before
 // the row read as 0).  Reads up to 9 bytes from pos / 8.
