@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/context.h"
+#include "pixel_rows.h"
 
 namespace platform {
 
@@ -50,7 +51,7 @@ Bitmap::Bitmap(const Bitmap &other, const Rect &r)
         stride_ = widthBytes();
         bytes_.assign(std::size_t(stride_) * std::size_t(height_) + slack, 0);
         for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x) setPixel(x, y, other.pixel(r.left + x, r.top + y));
+            rows::combineBits(bits(y), 0, width_, other.bits(r.top + y), r.left, [](uint64_t s, uint64_t) { return s; });
         break;
     }
 }
@@ -115,14 +116,8 @@ void Bitmap::fillSpan(int y, int x, int n, uint32_t value)
     if (n <= 0) return;
     switch (storage_) {
     case Storage::Bits: {
-        uint8_t *row = bits(y);
-        for (int i = x; i < x + n; ++i) {
-            const uint8_t bit = uint8_t(0x80 >> (i & 7));
-            if (value & 1)
-                row[i >> 3] |= bit;
-            else
-                row[i >> 3] &= uint8_t(~bit);
-        }
+        const uint64_t word = (value & 1) ? ~uint64_t(0) : 0;
+        rows::combineBits(bits(y), x, n, nullptr, 0, [word](uint64_t, uint64_t) { return word; });
         return;
     }
     case Storage::Indices: {

@@ -23,25 +23,23 @@ void ColourTable::clear()
     for (uint32_t c : standard) add(c);
 }
 
+std::size_t ColourTable::slotFor(uint32_t rgb) const
+{
+    std::size_t s = slotOf(rgb);
+    while (slots_[s] >= 0 && colours_[std::size_t(slots_[s])] != rgb) s = (s + 1) % slotCount;
+    return s;
+}
+
 int ColourTable::find(uint32_t rgb) const
 {
-    rgb &= 0xFFFFFF;
-    for (std::size_t s = slotOf(rgb);; s = (s + 1) % slotCount) {
-        const int i = slots_[s];
-        if (i < 0) return -1;
-        if (colours_[std::size_t(i)] == rgb) return i;
-    }
+    return slots_[slotFor(rgb & 0xFFFFFF)];
 }
 
 int ColourTable::add(uint32_t rgb)
 {
     rgb &= 0xFFFFFF;
-    std::size_t s = slotOf(rgb);
-    for (;; s = (s + 1) % slotCount) {
-        const int i = slots_[s];
-        if (i < 0) break;
-        if (colours_[std::size_t(i)] == rgb) return i;
-    }
+    const std::size_t s = slotFor(rgb);
+    if (slots_[s] >= 0) return slots_[s];
     if (size_ == capacity) return -1;
     colours_[std::size_t(size_)] = rgb;
     slots_[s] = int16_t(size_);

@@ -26,6 +26,8 @@ public:
 private:
     static constexpr std::size_t slotCount = 1024; // four times the capacity: short probe chains
     static std::size_t slotOf(uint32_t rgb) { return (rgb * 2654435761u) >> 22; }
+    // The slot that holds rgb, or the empty one where it would go.
+    std::size_t slotFor(uint32_t rgb) const;
 
     std::array<uint32_t, capacity> colours_{};
     std::array<int16_t, slotCount> slots_{}; // index into colours_, or -1

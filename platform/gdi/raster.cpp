@@ -65,13 +65,14 @@ template <typename Op> void paintBitsWith(Bitmap &db, const Bitmap *sb, const Re
 {
     const int w = r.width();
     const int lead = r.left & 7;
+    // The index of the colour that becomes 1, or -1 when the source has none.
+    const int key = sb && sb->storage() == Bitmap::Storage::Indices ? sb->table().find(b.colours.sourceBackground) : 0;
     if (lead + w <= 64 && (!sb || sb->storage() != Bitmap::Storage::Colours)) {
         // Each row within one word, as a flake's are: the same mask and
         // positions serve every row.
         const uint64_t mask = (~uint64_t(0) >> lead) & (~uint64_t(0) << (64 - lead - w));
         uint8_t *p = db.bits(r.top) + (r.left >> 3);
         const long from = r.left + dx - lead;
-        const int key = sb && sb->storage() == Bitmap::Storage::Indices ? sb->table().find(b.colours.sourceBackground) : 0;
         const uint8_t *s = !sb                                         ? nullptr
                            : sb->storage() == Bitmap::Storage::Bits ? sb->bits(r.top + dy)
                                                                     : sb->indices(r.top + dy) + r.left + dx;
@@ -94,7 +95,6 @@ template <typename Op> void paintBitsWith(Bitmap &db, const Bitmap *sb, const Re
             rows::combineBits(db.bits(y), r.left, w, sb ? sb->bits(y + dy) : nullptr, r.left + dx, op);
         return;
     }
-    const int key = sb->storage() == Bitmap::Storage::Indices ? sb->table().find(b.colours.sourceBackground) : 0;
     for (int y = r.top; y < r.bottom; ++y) {
         const int from = r.left + dx;
         if (sb->storage() == Bitmap::Storage::Colours) {

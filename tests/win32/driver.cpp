@@ -111,15 +111,16 @@ int Preview(const char *saver, const char *releaseFile)
     return 0;
 }
 
-/* A window of the given process with the given caption, or 0 after a while. */
-HWND WaitForWindow(DWORD processId, const char *caption)
+/* A visible window of the process with the given class or caption (either
+ * may be null), enabled too when asked, or 0 after a while. */
+HWND WaitFor(DWORD processId, const char *className, const char *caption, BOOL enabled)
 {
     for (int tries = 0; tries < 300; tries++) {
-        for (HWND w = FindWindowEx(nullptr, nullptr, nullptr, caption); w;
-             w = FindWindowEx(nullptr, w, nullptr, caption)) {
+        for (HWND w = FindWindowEx(nullptr, nullptr, className, caption); w;
+             w = FindWindowEx(nullptr, w, className, caption)) {
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            if (owner == processId && IsWindowVisible(w) && IsWindowEnabled(w)) return w;
+            if (owner == processId && IsWindowVisible(w) && (!enabled || IsWindowEnabled(w))) return w;
         }
         PumpFor(50);
     }
@@ -161,21 +162,6 @@ void Type(const char *text)
     PumpFor(200);
 }
 
-/* A window of the given class of the process, or 0 after a while. */
-HWND WaitForClass(DWORD processId, const char *className)
-{
-    for (int tries = 0; tries < 300; tries++) {
-        for (HWND w = FindWindowEx(nullptr, nullptr, className, nullptr); w;
-             w = FindWindowEx(nullptr, w, className, nullptr)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner == processId && IsWindowVisible(w)) return w;
-        }
-        PumpFor(50);
-    }
-    return nullptr;
-}
-
 HWND CreateHost()
 {
     WNDCLASS wc = {};
@@ -206,13 +192,13 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
     for (int i = 0; i < stepCount; i++) {
         const char *step = steps[i];
         if (strncmp(step, "wait:", 5) == 0) {
-            dialog = WaitForWindow(process.dwProcessId, step + 5);
+            dialog = WaitFor(process.dwProcessId, nullptr, step + 5, TRUE);
             printf("window %s=%d\n", step + 5, dialog != nullptr);
             if (!dialog) break;
             HWND owner = GetWindow(dialog, GW_OWNER);
             printf("owner %s=%s\n", step + 5, !owner ? "none" : owner == host ? "host" : "other");
         } else if (strncmp(step, "class:", 6) == 0) {
-            dialog = WaitForClass(process.dwProcessId, step + 6);
+            dialog = WaitFor(process.dwProcessId, step + 6, nullptr, FALSE);
             for (int tries = 0; tries < 100 && dialog && GetForegroundWindow() != dialog; tries++) PumpFor(50);
             RECT r = {};
             if (dialog) GetWindowRect(dialog, &r);

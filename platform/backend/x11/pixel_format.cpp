@@ -43,56 +43,27 @@ void PixelFormat::store(uint32_t value, uint8_t *out) const
     }
 }
 
-void PixelFormat::writeRow(const uint32_t *source, int count, int scale, uint8_t *out) const
-{
-    if (direct_) {
-        auto *o = reinterpret_cast<uint32_t *>(out);
-        if (scale == 1) {
-            for (int i = 0; i < count; ++i) o[i] = source[i] & 0xFFFFFF;
-            return;
-        }
-        if (scale == 2) {
-            for (int i = 0; i < count; ++i) {
-                const uint64_t v = source[i] & 0xFFFFFF;
-                const uint64_t pair = v | (v << 32);
-                std::memcpy(o + 2 * i, &pair, sizeof pair);
-            }
-            return;
-        }
-        for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, source[i] & 0xFFFFFF);
-        return;
-    }
-    // Runs of one colour are common on this screen (black sky, white snow).
-    uint32_t lastRgb = ~0u, value = 0;
-    for (int i = 0; i < count; ++i) {
-        if (source[i] != lastRgb) {
-            lastRgb = source[i];
-            value = pixel(lastRgb);
-        }
-        for (int k = 0; k < scale; ++k, out += bytesPerPixel_) store(value, out);
-    }
-}
-
-void PixelFormat::writeIndexedRow(const uint8_t *source, int count, int scale, const uint32_t *values,
-                                  uint8_t *out) const
+template <typename ValueOf> void PixelFormat::writeRow(int count, int scale, uint8_t *out, ValueOf valueOf) const
 {
     if (bytesPerPixel_ == 4 && !layout_.msbFirst && std::endian::native == std::endian::little) {
         auto *o = reinterpret_cast<uint32_t *>(out);
         if (scale == 1) {
-            for (int i = 0; i < count; ++i) o[i] = values[source[i]];
+            for (int i = 0; i < count; ++i) o[i] = valueOf(i);
         } else if (scale == 2) {
             for (int i = 0; i < count; ++i) {
-                const uint64_t v = values[source[i]];
+                const uint64_t v = valueOf(i);
                 const uint64_t pair = v | (v << 32);
                 std::memcpy(o + 2 * i, &pair, sizeof pair);
             }
         } else {
-            for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, values[source[i]]);
+            for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, valueOf(i));
         }
         return;
     }
-    for (int i = 0; i < count; ++i)
-        for (int k = 0; k < scale; ++k, out += bytesPerPixel_) store(values[source[i]], out);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t value = valueOf(i);
+        for (int k = 0; k < scale; ++k, out += bytesPerPixel_) store(value, out);
+    }
 }
 
 void PixelFormat::write(const Bitmap &screen, const Rect &area, int scale, const ImageMemory &memory, int x,
@@ -114,10 +85,11 @@ void PixelFormat::write(const Bitmap &screen, const Rect &area, int scale, const
         uint8_t *first = memory.data + std::size_t(y + (sy - area.top) * scale) * memory.bytesPerLine +
                          std::size_t(x) * bytesPerPixel_;
         if (indexed) {
-            writeIndexedRow(screen.indices(sy) + area.left, width, scale, values.data(), first);
+            const uint8_t *in = screen.indices(sy) + area.left;
+            writeRow(width, scale, first, [&](int i) { return values[in[i]]; });
         } else {
             screen.rgbRow(sy, area.left, width, rgb.data());
-            writeRow(rgb.data(), width, scale, first);
+            writeRow(width, scale, first, [&](int i) { return pixel(rgb[std::size_t(i)]); });
         }
         for (int k = 1; k < scale; ++k) std::memcpy(first + std::size_t(k) * memory.bytesPerLine, first, rowBytes);
     }

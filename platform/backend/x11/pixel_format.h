@@ -45,9 +45,8 @@ private:
         uint32_t mask = 0;
     };
     static Channel channelFor(uint32_t mask);
-    void writeRow(const uint32_t *source, int count, int scale, uint8_t *out) const;
-    // source: colour indices; values: the image pixel value of each.
-    void writeIndexedRow(const uint8_t *source, int count, int scale, const uint32_t *values, uint8_t *out) const;
+    // count image pixels, each scale times, valueOf(i) the value of pixel i.
+    template <typename ValueOf> void writeRow(int count, int scale, uint8_t *out, ValueOf valueOf) const;
     void store(uint32_t value, uint8_t *out) const;
 
     PixelLayout layout_;

@@ -112,13 +112,7 @@ void Button::paintPush(HWND h, HDC dc, const RECT &client, HBRUSH behind)
         DeleteObject(black);
         InflateRect(&face, -1, -1);
     }
-    fillSystem(dc, face, COLOR_BTNFACE);
-    if (pushed) {
-        hLine(dc, face.left, face.top, face.right - face.left, GetSysColor(COLOR_BTNSHADOW));
-        vLine(dc, face.left, face.top, face.bottom - face.top, GetSysColor(COLOR_BTNSHADOW));
-    } else {
-        raisedEdge(dc, face, 1, 2);
-    }
+    buttonFace(dc, face, pushed);
     const char *text = windows().get(h)->text.c_str();
     RECT label = labelRect(dc, client, true, text, DT_SINGLELINE);
     if (pushed) OffsetRect(&label, 1, 1);

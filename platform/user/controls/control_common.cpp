@@ -98,6 +98,17 @@ void raisedEdge(HDC dc, const RECT &r, int light, int dark)
     }
 }
 
+void buttonFace(HDC dc, const RECT &face, bool pushed)
+{
+    fillSystem(dc, face, COLOR_BTNFACE);
+    if (pushed) {
+        hLine(dc, face.left, face.top, face.right - face.left, GetSysColor(COLOR_BTNSHADOW));
+        vLine(dc, face.left, face.top, face.bottom - face.top, GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        raisedEdge(dc, face, 1, 2);
+    }
+}
+
 void roundedFrame(HDC dc, const RECT &r)
 {
     const COLORREF black = GetSysColor(COLOR_WINDOWFRAME);

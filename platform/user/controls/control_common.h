@@ -118,6 +118,9 @@ void vLine(HDC, int x, int y, int height, COLORREF);
 // `dark` pixels of button shadow at the bottom and right, each band one pixel
 // shorter than the one outside it.
 void raisedEdge(HDC, const RECT &r, int light, int dark);
+// A push button's face inside its frame: button face colour, raised, or
+// with a one-pixel shadow at the top and left while pushed.
+void buttonFace(HDC, const RECT &face, bool pushed);
 // r's frame of one black pixel, with its four corner pixels left out.
 void roundedFrame(HDC, const RECT &r);
 

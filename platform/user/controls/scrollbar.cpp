@@ -91,13 +91,7 @@ void ScrollBar::paint(HWND h, HDC dc)
     auto button = [&](RECT r, bool pressed) {
         FrameRect(dc, &r, frameBrush);
         InflateRect(&r, -1, -1);
-        fillSystem(dc, r, COLOR_BTNFACE);
-        if (pressed) {
-            hLine(dc, r.left, r.top, r.right - r.left, GetSysColor(COLOR_BTNSHADOW));
-            vLine(dc, r.left, r.top, r.bottom - r.top, GetSysColor(COLOR_BTNSHADOW));
-        } else {
-            raisedEdge(dc, r, 1, 2);
-        }
+        buttonFace(dc, r, pressed);
     };
     // A black triangle pointing back (up or left) or forward, centred on the box.
     auto triangle = [&](int a0, bool forward, bool pressed) {
