@@ -4,9 +4,6 @@
 #define FRIMA_H
 
 #include <windows.h>
-#ifdef _WIN32
-#include "win32/port.h"
-#endif
 
 /* Resource ids */
 #define IDI_SAVER 100

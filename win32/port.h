@@ -1,8 +1,12 @@
 /* What the saver's Win16 sources need from a Win32 build: the names the Win16
  * interface has and Win32 lacks, and the porting macros for message parameters
- * that Win32 packs differently. Included after the system's windows.h. */
+ * that Win32 packs differently. The Windows build puts it in front of every
+ * source (-include, win32/CMakeLists.txt), so the saver's own headers never
+ * name their port. */
 #ifndef WIN32_PORT_H
 #define WIN32_PORT_H
+
+#include <windows.h>
 
 /* WM_COMMAND: the id and the notification share wParam, lParam is the control. */
 #ifndef GET_WM_COMMAND_ID

@@ -8,7 +8,7 @@
 #include "backend/x11/code_page.h"
 #include "backend/x11/host_window.h"
 #include "backend/x11/pixel_format.h"
-#include "backend/x11/scale.h"
+#include "backend/scale.h"
 #include "backend/x11/two_colour_sender.h"
 #include "gdi/bitmap.h"
 

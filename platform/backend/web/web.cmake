@@ -3,8 +3,7 @@
 # static site in the build directory.
 set(FRIMA_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB FRIMA_WEB_SOURCES CONFIGURE_DEPENDS ${FRIMA_WEB_DIR}/*.cpp)
-# The X11 driver's scale rule serves the canvas too.
-target_sources(frima_platform PRIVATE ${FRIMA_WEB_SOURCES} ${PROJECT_SOURCE_DIR}/platform/backend/x11/scale.cpp)
+target_sources(frima_platform PRIVATE ${FRIMA_WEB_SOURCES})
 # The help file comes from the site into this folder of the program's file system.
 target_compile_definitions(frima_platform PRIVATE FRIMA_WEB=1 FRIMA_DATA_DIR="/site")
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "backend/x11/scale.h"
+#include "backend/scale.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/scale.h"
 #include "backend/update_rects.h"
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
-#include "scale.h"
 
 namespace platform {
 

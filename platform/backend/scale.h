@@ -1,7 +1,8 @@
-// How many display pixels one screen pixel takes on the X display.
+// How many display pixels one screen pixel takes: the rule every driver that
+// scales the screen up to its display follows.
 #pragma once
 
-namespace platform::x11 {
+namespace platform {
 
 // The largest whole scale at which a display of this size still gives a
 // screen of at least 640x480; 1 for smaller displays.
@@ -11,4 +12,9 @@ int automaticScale(int displayWidth, int displayHeight);
 // one pixel each way.
 int chooseScale(int requested, int displayWidth, int displayHeight);
 
-} // namespace platform::x11
+// The name the web driver still calls the rule by.
+namespace x11 {
+using platform::chooseScale;
+}
+
+} // namespace platform

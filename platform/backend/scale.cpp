@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::x11 {
+namespace platform {
 
 namespace {
 constexpr int minimumWidth = 640;
@@ -20,4 +20,4 @@ int chooseScale(int requested, int displayWidth, int displayHeight)
     return std::clamp(scale, 1, std::max(1, std::min(displayWidth, displayHeight)));
 }
 
-} // namespace platform::x11
+} // namespace platform
