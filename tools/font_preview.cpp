@@ -2,7 +2,8 @@
 // every character code, and sample text at 1:1 and enlarged.
 //
 // Build and run from the top of the source tree:
-//   c++ -std=c++20 -Wall -Wextra -Iplatform tools/font_preview.cpp platform/gdi/font_data.cpp -lz -o /tmp/font_preview
+//   c++ -std=c++20 -Wall -Wextra -Iplatform tools/font_preview.cpp platform/gdi/font_data.cpp \
+//       platform/gdi/fonts/glyph_art.cpp -lz -o /tmp/font_preview
 //   /tmp/font_preview docs/pictures
 // or draw one line of (UTF-8) text, enlarged, to look closely at some glyphs:
 //   /tmp/font_preview --line dialog|bold SCALE OUT.png "text"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "gdi/glyph_art.h"
+#include "gdi/fonts/glyph_art.h"
 
 namespace platform {
 

@@ -105,4 +105,12 @@ private:
 
 WindowManager &windows();
 
+// The state a window of one kind keeps (its extension), or null when the
+// window has none of that kind.
+template <typename T> T *stateOf(HWND h)
+{
+    Window *w = windows().get(h);
+    return w ? dynamic_cast<T *>(w->extension.get()) : nullptr;
+}
+
 } // namespace platform

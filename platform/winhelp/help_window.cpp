@@ -39,12 +39,6 @@ constexpr std::array<ButtonInfo, 4> buttons = {{
     {helpHistoryButton, "&History"},
 }};
 
-template <typename T> T *stateOf(HWND h)
-{
-    Window *w = windows().get(h);
-    return w ? dynamic_cast<T *>(w->extension.get()) : nullptr;
-}
-
 // A brush of one colour for the life of the object.
 class SolidBrush {
 public:

@@ -15,11 +15,7 @@ public:
     HFONT font = 0; // from WM_SETFONT; 0 draws in the System font
 };
 
-template <typename T> T *stateOf(HWND h)
-{
-    Window *w = windows().get(h);
-    return w ? dynamic_cast<T *>(w->extension.get()) : nullptr;
-}
+using platform::stateOf; // controls::stateOf, as the controls' API functions say
 
 // Makes the window's state on WM_NCCREATE; false when it cannot.
 template <typename T> T *attachState(HWND h)

@@ -1,5 +1,5 @@
 // The glyphs and accents of the platform's two bitmap fonts, as ASCII art.
-#include "gdi/glyph_art.h"
+#include "gdi/fonts/glyph_art.h"
 
 namespace platform::glyph_art {
 
