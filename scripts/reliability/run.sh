@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the reliability tests on their own in build-rel/ (without
-# tests/CMakeLists.txt naming them) and runs them: the input storms, the
-# settings crash safety, the fault-injection table and the bounded soak.
+# Builds the reliability tests (and only what they need) in build-rel/ and
+# runs them: the input storms, the settings crash safety, the
+# fault-injection table and the bounded soak.
 #
 #   scripts/reliability/run.sh          # the bounded versions (as in CI)
 #   scripts/reliability/run.sh --full   # 100,000-event storms and the
@@ -16,7 +16,7 @@ case "${1:-}" in
 *) echo "usage: scripts/reliability/run.sh [--full]" >&2; exit 2 ;;
 esac
 
-cmake -S tests/reliability/standalone -B build-rel -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-rel -j"$(nproc)" --target reliability_tests settings_writer frima >/dev/null
 
 events=20000
@@ -29,5 +29,5 @@ grep -E "\[ figures  \]|tests passed|\(Failed\)|\(Timeout\)" build-rel/reliabili
 ((status == 0)) || echo "reliability: failures, see build-rel/reliability.log" >&2
 ticks=100000
 ((full)) && ticks=1000000
-scripts/soak.sh --ticks "$ticks" --frima build-rel/frima/frima || status=1
+scripts/soak.sh --ticks "$ticks" --frima build-rel/frima || status=1
 exit "$status"

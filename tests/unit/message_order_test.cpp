@@ -142,8 +142,11 @@ TEST_F(MessageOrderTest, CreationOfAVisibleWindow)
 }
 
 // Showing the program's first window activates it and gives it the focus;
-// the frame, background and client are painted when the queue is next read.
-// Hiding the active window hands activation and focus to the next one.
+// the frame, background and client are painted when the queue is next read
+// (Windows paints frame and background during the show, between
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED, and tells the program it is
+// now active, WM_ACTIVATEAPP).  Hiding the active window hands activation and
+// focus to the next one.
 TEST_F(MessageOrderTest, ShowingAndHiding)
 {
     HWND a = popup("First", 0);
@@ -151,6 +154,7 @@ TEST_F(MessageOrderTest, ShowingAndHiding)
     ShowWindow(a, SW_SHOW);
     expectTable(taken(), {
                              {WM_SHOWWINDOW, sent, TRUE, 0},
+                             {WM_ACTIVATEAPP, sent | optional, TRUE},
                              {WM_NCACTIVATE, sent, TRUE, 0},
                              {WM_ACTIVATE, sent, WA_ACTIVE, 0},
                              {WM_SETFOCUS, sent, 0, 0},
@@ -260,7 +264,9 @@ TEST_F(MessageOrderTest, Moving)
 
 // Destroying the active window hands activation and focus on first; then
 // the window hears WM_DESTROY before its children, and WM_NCDESTROY after
-// them.  The last window lets go of activation alone.
+// them, each child both in turn (Windows: every WM_DESTROY of the tree before
+// the first WM_NCDESTROY).  The last window lets go of activation alone
+// (Windows: also of the program's activation and of the focus).
 TEST_F(MessageOrderTest, Destruction)
 {
     HWND b = popup("Second", WS_VISIBLE, 40, 20);
@@ -292,6 +298,7 @@ TEST_F(MessageOrderTest, Destruction)
     expectTable(taken(), {
                              {WM_NCACTIVATE, sent, FALSE, 0, "Second"},
                              {WM_ACTIVATE, sent, WA_INACTIVE, 0, "Second"},
+                             {WM_ACTIVATEAPP, sent | optional, FALSE, any, "Second"},
                              {WM_KILLFOCUS, sent | optional, 0, 0, "Second"},
                              {WM_DESTROY, sent, 0, 0, "Second"},
                              {WM_NCDESTROY, sent, 0, 0, "Second"},
