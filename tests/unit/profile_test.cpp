@@ -567,20 +567,29 @@ TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
 }
 
-TEST_F(ProfileStoreTest, ObserverSeesEachReplacedFileAsWritten)
+TEST_F(ProfileStoreTest, KeeperGetsEachFileBeforeItIsReplacedAndMayRefuseIt)
 {
     std::vector<std::pair<std::string, std::string>> seen;
-    store.observeWrites([&](const std::string &entry, const std::string &bytes) { seen.emplace_back(entry, bytes); });
+    bool keep = true;
+    store.keepWrites([&](const std::string &entry, const std::string &bytes) {
+        seen.emplace_back(entry, bytes);
+        return keep;
+    });
     writeBytes(dir / "Control.INI", "[S]\r\nk=1\r\n");
 
     EXPECT_TRUE(put("S", "k", "2"));
     EXPECT_TRUE(put("S", "k", "2"));                 // no change: nothing replaced
     EXPECT_FALSE(store.writeString("S", "k", "3", "control.ini", [] { return true; })); // failed before the rename
+    keep = false; // a copy kept elsewhere that is full
+    EXPECT_FALSE(put("S", "k", "4"));
+    EXPECT_EQ(readBytes(dir / "Control.INI"), "[S]\r\nk=2\r\n");
+    keep = true;
     EXPECT_TRUE(store.writeString("S", nullptr, nullptr, "control.ini"));
-    // The entry as the directory spells it, and the bytes now on disk.
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"Control.INI", "[S]\r\nk=2\r\n"},
-                                                                      {"Control.INI", ""}}));
+    // The entry as the directory spells it, and the bytes that go on disk.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"Control.INI", "[S]\r\nk=2\r\n"}, {"Control.INI", "[S]\r\nk=4\r\n"}, {"Control.INI", ""}}));
     EXPECT_EQ(readBytes(dir / "Control.INI"), "");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"Control.INI"});
 }
 
 TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)

@@ -360,6 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"class:WindowsScreenSaverClass", "second:/s", "type:a"},
                    {{"window WindowsScreenSaverClass", "0,0,640x480"}, {"second_exit", "0"}, {"exit", "0"}},
                    ""},
+        // An open configuration dialog is no running saver: a saver started beside it runs
+        // (the driver ends it after 10 s).
+        SwitchCase{"SaverBesideAnOpenConfiguration",
+                   "/c",
+                   {"wait:Configure Glimmet", "second:/s", "2"},
+                   {{"second_exit", "-1"}, {"exit", "1"}},
+                   ""},
         SwitchCase{"ConfigureOwnedByTheGivenWindow",
                    "/c:%HOST%",
                    {"wait:Configure Glimmet", "2"},
