@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
-#include <random>
 
 #include "core/secure_memory.h"
 
@@ -210,7 +210,10 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     section = trimBlanks(section);
     key = trimBlanks(key);
     value = trimBlanks(value);
-    makeRoom(section.size() + key.size() + value.size() + 16);
+    // Every text made below holds the value in one buffer that never grows,
+    // so that wiping it wipes every copy.
+    const std::size_t room = section.size() + key.size() + value.size() + 16;
+    makeRoom(room);
     const std::string le(lineEnd());
     const std::vector<Line> ls = lines();
 
@@ -220,7 +223,9 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j) {
             if (ls[j].kind != Line::Kind::Key) continue;
             if (ansiEqualNoCase(ls[j].name, key)) {
-                std::string line(ls[j].name);
+                std::string line;
+                line.reserve(room);
+                line += ls[j].name;
                 line += '=';
                 line += value;
                 bytes_.replace(ls[j].begin, ls[j].contentEnd - ls[j].begin, line);
@@ -231,6 +236,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         }
         const Line &after = ls[lastKey];
         std::string insert;
+        insert.reserve(room);
         if (after.end == after.contentEnd) insert += le; // the file's last line, without a line end
         insert += key;
         insert += '=';
@@ -242,6 +248,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     }
 
     std::string append;
+    append.reserve(room);
     if (!ls.empty()) {
         if (ls.back().end == ls.back().contentEnd) append += le; // the last line has no line end
         if (ls.back().kind != Line::Kind::Blank) append += le;
@@ -555,6 +562,17 @@ struct Ownership {
     bool required;
 };
 
+// A number for a temporary file's name.  The system's entropy rather than
+// std::random_device, whose first use binds library symbols lazily, which
+// saves the vector registers on the stack, and with them the bytes of the file
+// being written.
+unsigned temporaryNumber()
+{
+    unsigned n = 0;
+    if (::getentropy(&n, sizeof n) != 0) n = unsigned(::getpid()) ^ unsigned(std::time(nullptr));
+    return n;
+}
+
 // Replaces entry in dir by a file of bytes with the given owner and mode: a
 // temporary file beside it, written and synced, renamed over it, then the
 // directory synced.  On failure before the rename the old file is untouched
@@ -562,12 +580,11 @@ struct Ownership {
 bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, const Ownership &owner,
                   const std::function<bool()> &failBeforeRename)
 {
-    std::random_device random;
     std::string temporary;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", temporaryNumber());
         temporary = ".~" + entry.substr(0, 200) + suffix;
         fd = Fd(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!fd && errno != EEXIST) return false;
