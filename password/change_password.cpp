@@ -77,6 +77,27 @@ static void RequestHelp(HWND hDlg)
     if (!helpStarted) MessageBox(hDlg, noHelpMemoryText, saverName, MB_OK);
 }
 
+/* Writes the stored form of the new password.  A form that begins and ends
+ * with a double quote goes inside one more pair: every reader of control.ini
+ * drops one pair of quotes around a value, and gets the form back whole. */
+static BOOL WriteStoredPassword(LPCSTR stored)
+{
+    char text[23];
+    int length = lstrlen(stored);
+    BOOL written;
+
+    if (length >= 2 && stored[0] == '"' && stored[length - 1] == '"') {
+        text[0] = '"';
+        lstrcpy(text + 1, stored);
+        lstrcat(text, "\"");
+    } else {
+        lstrcpy(text, stored);
+    }
+    written = WritePrivateProfileString(sharedSectionName, passwordKeyName, text, iniFileName);
+    ClearPassword(text, sizeof text);
+    return written;
+}
+
 /* Returns TRUE when the new password was written; the dialog then ends. */
 static BOOL AcceptChange(HWND hDlg)
 {
@@ -101,7 +122,7 @@ static BOOL AcceptChange(HWND hDlg)
         SetFocus(newField);
     } else {
         EncodePassword(newText);
-        if (WritePrivateProfileString(sharedSectionName, passwordKeyName, newText, iniFileName)) {
+        if (WriteStoredPassword(newText)) {
             EndDialog(hDlg, 1);
             if (helpStarted) WinHelp(hDlg, helpFileName, HELP_QUIT, 0);
             accepted = TRUE;

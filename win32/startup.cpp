@@ -68,6 +68,12 @@ static char WindowSwitch(LPCSTR line, HWND *window)
     return letter;
 }
 
+/* "/s", "-s" or "s", the whole line in any case, as WinMain reads it. */
+static BOOL StartsSaverMode(LPCSTR line)
+{
+    return lstrcmpi(line, "/s") == 0 || lstrcmpi(line, "-s") == 0 || lstrcmpi(line, "s") == 0;
+}
+
 /* What the saver's procedures need before they run outside WinMain. */
 static void PrepareSaverTexts(HINSTANCE instance)
 {
@@ -156,9 +162,11 @@ int main(void)
         arguments = configureSwitch;
     }
 
-    /* Any copy that already runs holds the mutex; Win16 told WinMain so by
-     * handing it that copy's instance, which only has to be nonzero here. */
-    running = CreateMutex(NULL, FALSE, "FRIMA Orvel-Glimmets");
+    /* Any saver that already runs holds the mutex; Win16 told WinMain so by
+     * handing it that copy's instance, which only has to be nonzero here.  A
+     * configuration dialog left open takes none, so that it never keeps the
+     * saver from covering the screen. */
+    running = StartsSaverMode(arguments) ? CreateMutex(NULL, FALSE, "FRIMA Orvel-Glimmets") : NULL;
     previousInstance = (running && GetLastError() == ERROR_ALREADY_EXISTS) ? instance : 0;
     if (windowSwitch == 'a')
         exitCode = RunChangePassword(instance, window);

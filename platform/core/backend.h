@@ -75,12 +75,14 @@ public:
     // restacked, activated); topFirst lists them in z-order, top first.
     virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
 
-    // The settings store replaced a file of the windows directory (the browser
-    // keeps its own copy of the files).
-    virtual void profileFileWritten(const std::string &name, const std::string &bytes)
+    // The settings store is about to replace a file of the windows directory
+    // with these bytes (the browser keeps its own copy of the files); false
+    // when the copy cannot take them, which fails the write.
+    virtual bool keepProfileFile(const std::string &name, const std::string &bytes)
     {
         (void)name;
         (void)bytes;
+        return true;
     }
 
     // The program is ending with this status; write snapshots and the like.

@@ -238,6 +238,13 @@ bool runsHosted(const Options &options, const char *environmentWindow)
     return options.root || options.windowId || (environmentWindow && *environmentWindow);
 }
 
+bool startsSaverMode(const std::string &commandLine)
+{
+    std::string line = commandLine;
+    for (char &c : line) c = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return line == "/s" || line == "-s" || line == "s";
+}
+
 ParsedOptions parseOptions(int argc, const char *const *argv)
 {
     try {

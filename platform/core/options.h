@@ -49,6 +49,9 @@ ParsedOptions parseOptions(int argc, const char *const *argv);
 // shows the snow whatever the saver command line says, and writes nothing.
 // environmentWindow is $XSCREENSAVER_WINDOW (null when unset).
 bool runsHosted(const Options &, const char *environmentWindow);
+// Whether the saver's command line starts saver mode: "/s", "-s" or "s" in
+// any case, the whole line, as the program's WinMain compares it.
+bool startsSaverMode(const std::string &commandLine);
 // The text that --help prints.
 std::string usageText();
 

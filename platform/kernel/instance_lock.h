@@ -1,5 +1,6 @@
 // Tells a program whether another copy of it runs for the same user, display
-// and windows directory: each copy holds a shared lock on one file while it runs.
+// and windows directory: each copy that takes it holds a shared lock on one
+// file while it runs (the saver takes it in saver mode only).
 #pragma once
 
 #include <filesystem>

@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
+#include <ctime>
+#include <new>
+
+#include "core/secure_memory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,6 +78,19 @@ bool validKeyName(std::string_view key)
 }
 
 bool validValue(std::string_view value) { return !hasLineEnd(value); }
+
+IniText::~IniText() { wipeString(bytes_); }
+
+// Grows the buffer by hand, so that the old one is wiped rather than freed as it is.
+void IniText::makeRoom(std::size_t extra)
+{
+    if (bytes_.capacity() - bytes_.size() >= extra) return;
+    std::string larger;
+    larger.reserve(bytes_.size() + extra + bytes_.size() / 2);
+    larger.append(bytes_);
+    wipeString(bytes_);
+    bytes_.swap(larger);
+}
 
 std::size_t IniText::textStart() const
 {
@@ -194,6 +210,10 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     section = trimBlanks(section);
     key = trimBlanks(key);
     value = trimBlanks(value);
+    // Every text made below holds the value in one buffer that never grows,
+    // so that wiping it wipes every copy.
+    const std::size_t room = section.size() + key.size() + value.size() + 16;
+    makeRoom(room);
     const std::string le(lineEnd());
     const std::vector<Line> ls = lines();
 
@@ -203,26 +223,32 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         for (std::size_t j = header + 1, end = sectionEnd(ls, header); j < end; ++j) {
             if (ls[j].kind != Line::Kind::Key) continue;
             if (ansiEqualNoCase(ls[j].name, key)) {
-                std::string line(ls[j].name);
+                std::string line;
+                line.reserve(room);
+                line += ls[j].name;
                 line += '=';
                 line += value;
                 bytes_.replace(ls[j].begin, ls[j].contentEnd - ls[j].begin, line);
+                wipeString(line);
                 return true;
             }
             lastKey = j;
         }
         const Line &after = ls[lastKey];
         std::string insert;
+        insert.reserve(room);
         if (after.end == after.contentEnd) insert += le; // the file's last line, without a line end
         insert += key;
         insert += '=';
         insert += value;
         insert += le;
-        insertText(after.end, std::move(insert));
+        insertText(after.end, insert);
+        wipeString(insert);
         return true;
     }
 
     std::string append;
+    append.reserve(room);
     if (!ls.empty()) {
         if (ls.back().end == ls.back().contentEnd) append += le; // the last line has no line end
         if (ls.back().kind != Line::Kind::Blank) append += le;
@@ -235,19 +261,25 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     append += '=';
     append += value;
     append += le;
-    insertText(bytes_.size(), std::move(append));
+    insertText(bytes_.size(), append);
+    wipeString(append);
     return true;
 }
 
 // A lone CR right before an LF would become one CRLF line end and join two
 // lines into one; the edits below keep every line end a line end.
-void IniText::insertText(std::size_t at, std::string text)
+void IniText::insertText(std::size_t at, std::string_view text)
 {
-    if (text.starts_with('\n') && at > 0 && bytes_[at - 1] == '\r') text.insert(0, "\r");
-    if (text.ends_with('\r') && at < bytes_.size() && bytes_[at] == '\n') text += '\n';
+    const bool crBefore = text.starts_with('\n') && at > 0 && bytes_[at - 1] == '\r';
+    const bool lfAfter = text.ends_with('\r') && at < bytes_.size() && bytes_[at] == '\n';
+    makeRoom(text.size() + 2);
+    if (lfAfter) bytes_.insert(at, "\n");
     bytes_.insert(at, text);
+    if (crBefore) bytes_.insert(at, "\r");
 }
 
+// Never grows the text: every line erased is longer than the two bytes put in
+// its place.
 void IniText::eraseText(std::size_t from, std::size_t to)
 {
     const bool joins = from > 0 && bytes_[from - 1] == '\r' && to < bytes_.size() && bytes_[to] == '\n';
@@ -295,6 +327,7 @@ public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    Fd(Fd &&other) noexcept : fd_(other.release()) {}
     Fd &operator=(Fd &&other) noexcept
     {
         reset();
@@ -334,6 +367,19 @@ bool acceptableFileName(const char *name)
 Fd openDirectory(const std::filesystem::path &path)
 {
     return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The directory for reading a file in it: opened for listing (which its lock
+// needs) where that is allowed, else only for searching, which is all that
+// reading a file by its name needs.  lockable tells which.
+Fd openDirectoryToRead(const std::filesystem::path &path, bool &lockable)
+{
+    Fd dir = openDirectory(path);
+    lockable = bool(dir);
+#ifdef O_PATH
+    if (!dir && errno == EACCES) dir = Fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+#endif
+    return dir;
 }
 
 bool lockDirectory(int fd, int operation)
@@ -387,16 +433,64 @@ std::string findEntry(int dir, const char *name)
     return best ? *best : std::string(name);
 }
 
+constexpr std::size_t maxFileBytes = ProfileStore::maxFileBytes;
+const char *const tooLarge = "larger than 1 MiB";
+
+bool isSymbolicLink(int dir, const std::string &entry)
+{
+    struct stat st;
+    return ::fstatat(dir, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The rest of fd into bytes, read straight into one buffer sized for
+// expected bytes and one more (which tells a file that grew): no chunk of the
+// file stays behind on the stack or in a buffer given back unwiped.  False,
+// with a reason, on a read error or past maxFileBytes.
+bool readAll(int fd, std::size_t expected, std::string &bytes, std::string &reason)
+{
+    bytes.resize(std::min(expected, maxFileBytes) + 1);
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > maxFileBytes) {
+                reason = tooLarge;
+                return false;
+            }
+            std::string larger(std::min(done * 2, maxFileBytes + 1), '\0');
+            std::memcpy(larger.data(), bytes.data(), done);
+            wipeString(bytes);
+            bytes.swap(larger);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return true;
+}
+
 // Reads the file entry of dir; st receives its status when Ok, reason says
-// why when Unreadable.
+// why when Unreadable.  failAllocation, when given, may make the buffer's
+// allocation fail.
 ProfileStore::ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, struct stat &st,
-                                   std::string &reason)
+                                   std::string &reason, const std::function<bool()> &failAllocation)
 {
     using Status = ProfileStore::ReadStatus;
+    wipeString(bytes);
     Fd fd(::openat(dir, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) {
-        if (errno == ENOENT) return Status::Missing;
-        reason = std::strerror(errno);
+        if (errno != ENOENT) {
+            reason = std::strerror(errno);
+            return Status::Unreadable;
+        }
+        // The name is there, the file it names is not.
+        if (!isSymbolicLink(dir, entry)) return Status::Missing;
+        reason = "a symbolic link to a file that is not there";
         return Status::Unreadable;
     }
     if (::fstat(fd.get(), &st) != 0) {
@@ -407,19 +501,18 @@ ProfileStore::ReadStatus readEntry(int dir, const std::string &entry, std::strin
         reason = "not a regular file";
         return Status::Unreadable;
     }
-    bytes.clear();
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = std::strerror(errno);
-            return Status::Unreadable;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(n));
+    if (st.st_size > off_t(maxFileBytes)) {
+        reason = tooLarge;
+        return Status::Unreadable;
     }
-    return Status::Ok;
+    try {
+        if (failAllocation && failAllocation()) throw std::bad_alloc();
+        if (readAll(fd.get(), std::size_t(st.st_size), bytes, reason)) return Status::Ok;
+    } catch (const std::bad_alloc &) {
+        reason = "out of memory";
+    }
+    wipeString(bytes);
+    return Status::Unreadable;
 }
 
 // Where a rewrite of entry goes: the entry itself, or the end of its chain of
@@ -469,6 +562,17 @@ struct Ownership {
     bool required;
 };
 
+// A number for a temporary file's name.  The system's entropy rather than
+// std::random_device, whose first use binds library symbols lazily, which
+// saves the vector registers on the stack, and with them the bytes of the file
+// being written.
+unsigned temporaryNumber()
+{
+    unsigned n = 0;
+    if (::getentropy(&n, sizeof n) != 0) n = unsigned(::getpid()) ^ unsigned(std::time(nullptr));
+    return n;
+}
+
 // Replaces entry in dir by a file of bytes with the given owner and mode: a
 // temporary file beside it, written and synced, renamed over it, then the
 // directory synced.  On failure before the rename the old file is untouched
@@ -476,12 +580,11 @@ struct Ownership {
 bool replaceEntry(int dir, const std::string &entry, const std::string &bytes, const Ownership &owner,
                   const std::function<bool()> &failBeforeRename)
 {
-    std::random_device random;
     std::string temporary;
     Fd fd;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", temporaryNumber());
         temporary = ".~" + entry.substr(0, 200) + suffix;
         fd = Fd(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (!fd && errno != EEXIST) return false;
@@ -517,7 +620,8 @@ ProfileStore::ProfileStore(std::filesystem::path windowsDirectory) : directory_(
 ProfileStore::ReadStatus ProfileStore::read(const char *fileName, std::string &bytes) const
 {
     if (!acceptableFileName(fileName) || directory_.empty()) return ReadStatus::Missing;
-    const Fd dir = openDirectory(directory_);
+    bool lockable = false;
+    const Fd dir = openDirectoryToRead(directory_, lockable);
     if (!dir) {
         // A directory that is there but cannot be searched may hold the file.
         if (errno == ENOENT) return ReadStatus::Missing;
@@ -525,11 +629,13 @@ ProfileStore::ReadStatus ProfileStore::read(const char *fileName, std::string &b
         return ReadStatus::Unreadable;
     }
     // The rename makes a write atomic for readers anyway; the shared lock only
-    // keeps a read from overlapping a writer's whole read-modify-write.
-    lockDirectory(dir.get(), LOCK_SH);
+    // keeps a read from overlapping a writer's whole read-modify-write, so a
+    // directory that cannot be opened for it is read without.
+    if (lockable) lockDirectory(dir.get(), LOCK_SH);
     struct stat st;
     std::string reason;
-    const ReadStatus status = readEntry(dir.get(), findEntry(dir.get(), fileName), bytes, st, reason);
+    const ReadStatus status =
+        readEntry(dir.get(), findEntry(dir.get(), fileName), bytes, st, reason, failAllocation_);
     if (status == ReadStatus::Unreadable) reportUnreadable(fileName, reason);
     return status;
 }
@@ -549,32 +655,63 @@ std::optional<std::string> ProfileStore::readFile(const char *fileName) const
     return bytes;
 }
 
+namespace {
+
+// A copy of profile text (a value, a file's bytes): wiped when it goes.
+struct Wiped {
+    std::string text;
+    std::optional<std::string> value;
+    ~Wiped()
+    {
+        wipeString(text);
+        if (value) wipeString(*value);
+    }
+};
+
+} // namespace
+
 unsigned ProfileStore::getInt(const char *section, const char *key, int defaultValue, const char *fileName) const
 {
     const unsigned fallback = static_cast<uint16_t>(defaultValue);
     if (!section || !key) return fallback;
-    std::string bytes;
-    const ReadStatus status = read(fileName, bytes);
+    Wiped bytes;
+    const ReadStatus status = read(fileName, bytes.text);
     if (status == ReadStatus::Unreadable) return unreadableInt;
     if (status == ReadStatus::Missing) return fallback;
-    const std::optional<std::string> value = ini::IniText(std::move(bytes)).value(section, key);
-    if (!value || value->empty()) return fallback;
-    return ini::parseInt(*value);
+    try {
+        bytes.value = ini::IniText(std::move(bytes.text)).value(section, key);
+    } catch (const std::bad_alloc &) {
+        reportUnreadable(fileName, "out of memory");
+        return unreadableInt;
+    }
+    if (!bytes.value || bytes.value->empty()) return fallback;
+    return ini::parseInt(*bytes.value);
 }
 
 int ProfileStore::getString(const char *section, const char *key, const char *defaultText, char *buffer, int size,
                             const char *fileName) const
 {
     if (!buffer || size <= 0) return 0;
-    std::string bytes;
-    const ReadStatus status = read(fileName, bytes);
-    if (status == ReadStatus::Unreadable) {
+    auto refuse = [&] {
         buffer[0] = '\0';
         if (size > 1 && (!section || !key)) buffer[1] = '\0';
         return -1;
+    };
+    Wiped bytes;
+    const ReadStatus status = read(fileName, bytes.text);
+    if (status == ReadStatus::Unreadable) return refuse();
+    try {
+        return copyString(ini::IniText(status == ReadStatus::Ok ? std::move(bytes.text) : std::string()), section,
+                          key, defaultText, buffer, size);
+    } catch (const std::bad_alloc &) {
+        reportUnreadable(fileName, "out of memory");
+        return refuse();
     }
-    const ini::IniText text(status == ReadStatus::Ok ? std::move(bytes) : std::string());
+}
 
+int ProfileStore::copyString(const ini::IniText &text, const char *section, const char *key,
+                             const char *defaultText, char *buffer, int size)
+{
     if (!section || !key) {
         const std::vector<std::string> names = section ? text.keyNames(section) : text.sectionNames();
         std::string list;
@@ -602,8 +739,10 @@ int ProfileStore::getString(const char *section, const char *key, const char *de
         return size - 2;
     }
 
-    const std::optional<std::string> value = status == ReadStatus::Ok ? text.value(section, key) : std::nullopt;
-    const std::string_view result = value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
+    Wiped value;
+    value.value = text.value(section, key);
+    const std::string_view result =
+        value.value ? std::string_view(*value.value) : std::string_view(defaultText ? defaultText : "");
     const std::size_t n = std::min(result.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, result.data(), n);
     buffer[n] = '\0';
@@ -612,6 +751,16 @@ int ProfileStore::getString(const char *section, const char *key, const char *de
 
 bool ProfileStore::writeString(const char *section, const char *key, const char *text, const char *fileName,
                                const std::function<bool()> &failBeforeRename)
+{
+    try {
+        return rewrite(section, key, text, fileName, failBeforeRename);
+    } catch (const std::bad_alloc &) {
+        return false; // before the rename, so the old file stays
+    }
+}
+
+bool ProfileStore::rewrite(const char *section, const char *key, const char *text, const char *fileName,
+                           const std::function<bool()> &failBeforeRename)
 {
     if (!section || !acceptableFileName(fileName) || directory_.empty()) return false;
     if (!ini::validSectionName(section)) return false;
@@ -636,13 +785,13 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
     std::string target;
     const std::string entry = findEntry(dir.get(), fileName);
     if (!resolveTarget(dir.get(), entry, targetDir, target)) return false;
-    std::string old;
+    Wiped old;
     struct stat st;
     std::string reason;
-    const ReadStatus status = readEntry(targetDir.get(), target, old, st, reason);
+    const ReadStatus status = readEntry(targetDir.get(), target, old.text, st, reason, failAllocation_);
     if (status == ReadStatus::Unreadable) return false;
 
-    ini::IniText edited(old);
+    ini::IniText edited(old.text);
     bool changed;
     if (!key) {
         changed = edited.removeSection(section);
@@ -650,7 +799,7 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
         changed = edited.removeKey(section, key);
     } else {
         if (!edited.set(section, key, text)) return false;
-        changed = status == ReadStatus::Missing || edited.bytes() != old;
+        changed = status == ReadStatus::Missing || edited.bytes() != old.text;
     }
     if (!changed) return true;
 
@@ -662,9 +811,10 @@ bool ProfileStore::writeString(const char *section, const char *key, const char 
         if (::fstat(targetDir.get(), &directory) != 0) return false;
         owner = Ownership{directory.st_uid, directory.st_gid, 0600, false};
     }
-    if (!replaceEntry(targetDir.get(), target, edited.bytes(), owner, failBeforeRename)) return false;
-    if (observer_) observer_(entry, edited.bytes());
-    return true;
+    return replaceEntry(targetDir.get(), target, edited.bytes(), owner, [&] {
+        if (failBeforeRename && failBeforeRename()) return true;
+        return keeper_ && !keeper_(entry, edited.bytes());
+    });
 }
 
 } // namespace platform

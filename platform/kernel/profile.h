@@ -55,6 +55,12 @@ class IniText {
 public:
     IniText() = default;
     explicit IniText(std::string bytes) : bytes_(std::move(bytes)) {}
+    // The bytes may hold a stored password: no copy of them outlives the text.
+    ~IniText();
+    IniText(const IniText &) = default;
+    IniText(IniText &&) = default;
+    IniText &operator=(const IniText &) = default;
+    IniText &operator=(IniText &&) = default;
 
     const std::string &bytes() const { return bytes_; }
     // "\r\n", "\n" or a lone "\r", after the first line end of the file;
@@ -85,7 +91,8 @@ public:
 
 private:
     std::size_t textStart() const; // 3 after a byte order mark, else 0
-    void insertText(std::size_t at, std::string text);
+    void makeRoom(std::size_t extra);
+    void insertText(std::size_t at, std::string_view text);
     void eraseText(std::size_t from, std::size_t to);
 
     std::string bytes_;
@@ -94,15 +101,23 @@ private:
 } // namespace ini
 
 // A file that exists but cannot be read (no permission, an I/O error, not a
-// regular file) is never taken for a missing one, since its settings may be
-// the ones that protect the screen: reads from it fail closed, and one line on
-// stderr says why, once for each file and reason.
+// regular file, a symbolic link to nothing, larger than maxFileBytes, no
+// memory to read it into) is never taken for a missing one, since its
+// settings may be the ones that protect the screen: reads from it fail
+// closed, and one line on stderr says why, once for each file and reason.
+//
+// Every look-up reads the file afresh, so another program's change counts at
+// once; the bytes read are wiped after each look-up, since they hold the
+// stored password.  Reading needs no more than reading the file needs: a
+// windows directory that may be searched but not listed will do.
 class ProfileStore {
 public:
     enum class ReadStatus { Ok, Missing, Unreadable };
     // What GetPrivateProfileInt gives for every key of an unreadable file: a
     // flag reads as on, a count as its largest value.
     static constexpr unsigned unreadableInt = 0xFFFF;
+    // Larger files are unreadable (Windows 3.1's were a few KB).
+    static constexpr std::size_t maxFileBytes = std::size_t(1) << 20;
 
     explicit ProfileStore(std::filesystem::path windowsDirectory);
 
@@ -125,29 +140,41 @@ public:
     // the key.  Replaces the file atomically under an exclusive lock on the
     // windows directory, keeping its owner and mode (refused when the owner
     // cannot be kept); a symbolic link stays and the file it names is replaced
-    // in its own directory.  A file that cannot be read is not written.  On any
-    // failure the old file stays as it was.
+    // in its own directory (a link to nothing gets the file it names).  A file
+    // that cannot be read is not written.  On any failure the old file stays
+    // as it was.
     // failBeforeRename, when given, is asked just before the rename and a true
     // answer makes the write fail there (test support).
     bool writeString(const char *section, const char *key, const char *text, const char *fileName,
                      const std::function<bool()> &failBeforeRename = {});
 
-    // Told the entry name and new bytes of every file a write replaced.
-    using WriteObserver = std::function<void(const std::string &entry, const std::string &bytes)>;
-    void observeWrites(WriteObserver observer) { observer_ = std::move(observer); }
+    // Given the entry name and new bytes of every file a write is about to
+    // replace, just before the rename; false fails the write, and the file
+    // stays as it was (a copy kept elsewhere that cannot take the change).
+    using WriteKeeper = std::function<bool(const std::string &entry, const std::string &bytes)>;
+    void keepWrites(WriteKeeper keeper) { keeper_ = std::move(keeper); }
+    // Asked before the bytes of a file are read into memory; true makes that
+    // allocation fail (test support).
+    void failAllocations(std::function<bool()> fail) { failAllocation_ = std::move(fail); }
 
     // The file's bytes; nullopt when the file is missing, unreadable, or the
     // name is refused (empty, "." or "..", a path separator, absolute).
     std::optional<std::string> readFile(const char *fileName) const;
-    // The file's bytes and whether it was there; a refused name counts as missing.
+    // The file's bytes and whether it was there; a refused name counts as
+    // missing.  The caller wipes the bytes when done with them.
     ReadStatus read(const char *fileName, std::string &bytes) const;
 
 private:
+    bool rewrite(const char *section, const char *key, const char *text, const char *fileName,
+                 const std::function<bool()> &failBeforeRename);
+    static int copyString(const ini::IniText &text, const char *section, const char *key, const char *defaultText,
+                          char *buffer, int size);
     void reportUnreadable(const char *fileName, const std::string &reason) const;
 
     std::filesystem::path directory_;
     mutable std::set<std::string> reported_; // files and reasons already on stderr
-    WriteObserver observer_;
+    WriteKeeper keeper_;
+    std::function<bool()> failAllocation_;
 };
 
 } // namespace platform

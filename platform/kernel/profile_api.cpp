@@ -9,13 +9,26 @@
 #include "core/context.h"
 #include "kernel/profile.h"
 
+namespace {
+
+// The Snowflakes slider's default in the description file a host reads
+// (resources/frima.xml): the count of a hosted run given no --max-snow.
+constexpr UINT hostedFlakeCount = 30;
+
+} // namespace
+
 extern "C" {
 
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file)
 {
     const platform::Context &ctx = platform::context();
-    // --max-snow stands in for the stored flake count for this run only.
-    if (ctx.options.maxSnow && key && lstrcmpi(key, "Max_Snow") == 0) return UINT(*ctx.options.maxSnow);
+    // --max-snow stands in for the stored flake count for this run only; in a
+    // host's window the host's settings are the only ones, so without the
+    // option the stored count does not count either.
+    if (key && lstrcmpi(key, "Max_Snow") == 0) {
+        if (ctx.options.maxSnow) return UINT(*ctx.options.maxSnow);
+        if (ctx.hosted) return hostedFlakeCount;
+    }
     const platform::ProfileStore *store = ctx.profiles.get();
     if (!store) return static_cast<WORD>(defaultValue);
     return store->getInt(section, key, defaultValue, file);

@@ -47,9 +47,10 @@ PlatformBuilder &PlatformBuilder::profiles(const std::filesystem::path &windowsD
 {
     context_.profiles = std::make_unique<ProfileStore>(windowsDirectory);
     Context &ctx = context_;
-    context_.profiles->observeWrites([&ctx](const std::string &entry, const std::string &bytes) {
-        if (ctx.backend) ctx.backend->profileFileWritten(entry, bytes);
+    context_.profiles->keepWrites([&ctx](const std::string &entry, const std::string &bytes) {
+        return !ctx.backend || ctx.backend->keepProfileFile(entry, bytes);
     });
+    context_.profiles->failAllocations([&ctx] { return ctx.faults.shouldFail("ProfileAlloc"); });
     return *this;
 }
 

@@ -106,9 +106,13 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
 
     ctx.instance = programInstance;
     // Copies a host runs (one per screen or monitor, a preview beside the
-    // real thing) never refuse each other.
+    // real thing) never refuse each other.  Only a copy that blanks the
+    // screen is a previous instance: a configuration dialog left open must
+    // not keep the saver, or a locker that starts it, from covering the
+    // screen.  A configuration copy takes no lock and is told of none, which
+    // it would not look at anyway.
     ctx.hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
-    if (!ctx.hosted) {
+    if (!ctx.hosted && startsSaverMode(options.commandLine)) {
         rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
         ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
     }

@@ -6,8 +6,10 @@
 
 #include <cctype>
 
+#include "core/context.h"
 #include "frima_run.h"
 #include "kernel/instance_lock.h"
+#include "startup/runtime.h"
 
 using e2e::FrimaRun;
 using e2e::RunResult;
@@ -114,6 +116,47 @@ TEST(SaverFrame, SecondCopyInSaverModeEndsAtOnceButConfigurationRuns)
     FrimaRun alone = saver;
     alone.runtimeDir.clear();
     EXPECT_TRUE(alone.run().traceHas(saverCreated));
+}
+
+// Only a saver is a previous instance: a configuration dialog left open (with
+// protection on, maybe) must not keep a locker's "frima /s" from covering the
+// screen, and a saver started beside it still refuses a second saver.
+TEST(SaverFrame, AnOpenConfigurationIsNoPreviousInstance)
+{
+    support::TempDir shared;
+    std::filesystem::create_directories(shared / "windows");
+    setenv("XDG_RUNTIME_DIR", shared.path().c_str(), 1);
+    // This test process plays the configuration copy: its platform, made for "/c", stays up.
+    platform::Options options;
+    options.headless = true;
+    options.windowsDirectory = (shared / "windows").string();
+    options.commandLine = "/c";
+    std::string error;
+    std::unique_ptr<platform::Runtime> configuring = platform::createRuntime(options, {}, error);
+    ASSERT_TRUE(configuring) << error;
+    EXPECT_EQ(configuring->context->previousInstance, 0);
+
+    FrimaRun saver;
+    saver.runtimeDir = shared.path();
+    saver.windir = shared / "windows";
+    saver.options = {"--for", "5000"};
+    saver.saverArgs = {"/s"};
+    saver.script = farMoves;
+    const RunResult beside = saver.run();
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(beside.traceHas(saverCreated)) << "the saver refused to start beside an open configuration";
+
+    // A saver (this process again) still turns the next one away, whatever copies configure meanwhile.
+    options.commandLine = "/S";
+    std::unique_ptr<platform::Runtime> running = platform::createRuntime(options, {}, error);
+    ASSERT_TRUE(running) << error;
+    EXPECT_EQ(running->context->previousInstance, 0);
+    const RunResult second = saver.run();
+    EXPECT_EQ(second.status, 0);
+    EXPECT_FALSE(second.traceHas("WindowsScreenSaverClass"));
+    running.reset();
+    configuring.reset();
+    platform::installContext(nullptr);
 }
 
 TEST(SaverFrame, FirstMoveOnlyRecordsTheOrigin)

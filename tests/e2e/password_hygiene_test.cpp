@@ -1,6 +1,7 @@
 // What a typed password leaves behind: no copy in the process's memory after
 // a wrong or a right attempt (read from a core dump taken as the process
-// ends), and nothing in the message trace that tells its length.
+// ends), nor of the stored form it was checked against or written as, and
+// nothing in the message trace that tells its length.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -85,6 +86,8 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
          attempt + "type " + kTyped + "\nkey Enter\nwait 300\nkey Enter\nwait 500\n"},
         {"after the right password", {"/s"}, protectedIni + kStoredTyped + "\r\n",
          attempt + "type " + kTyped + "\nkey Enter\nwait 300\n"},
+        {"after a wrong password checked against it", {"/s"}, protectedIni + kStoredTyped + "\r\n",
+         attempt + "type " + kTyped.substr(1) + "\nkey Enter\nwait 300\nkey Enter\nwait 500\n"},
         {"after setting it in the change-password dialog", {"/c"}, "",
          "wait 200\nclick #113\nclick #112\nwait 200\ntype " + kTyped + "\nkey Tab\ntype " + kTyped +
              "\nkey Enter\nwait 200\nclick #1\n"},
@@ -107,6 +110,7 @@ TEST(PasswordHygiene, NoCopyOfATypedPasswordInACoreDump)
         EXPECT_NE(memory.find(dir.path().string()), std::string::npos);
         EXPECT_EQ(memory.find(kTyped), std::string::npos) << "the typed text";
         EXPECT_EQ(memory.find(upper(kTyped)), std::string::npos) << "the typed text upper-cased";
+        EXPECT_EQ(memory.find(kStoredTyped), std::string::npos) << "its stored form";
         fs::remove(core);
     }
 }

@@ -52,14 +52,25 @@ std::string cannotRunAsUser()
     return "";
 }
 
+// How control.ini is there.
+enum class Made {
+    File,             // a file of the user's
+    RootsFile,        // root's file with mode 0600, the saver run as another user
+    Directory,        // a directory of the name
+    LinkToNothing,    // a symbolic link to a file that is not there
+    SearchOnlyFolder, // the user's file in a folder of the user's that may be searched, not listed
+};
+
 struct LockedCase {
     const char *name;
+    Made made;
     std::string ini;
-    bool readableOnlyByRoot; // root's file with mode 0600, the saver run as another user
-    bool iniIsDirectory;
     std::string typed;       // the password typed into the prompt
     int status;              // 0: the saver ended; 124: it was still there when --for stopped it
     std::string stderrLine;  // a fragment of the one line on stderr, empty for none
+    std::vector<std::string> options = {};
+    std::uintmax_t length = 0; // when nonzero, the file is made this long (the rest a hole)
+    unsigned folderMode = 0;   // SearchOnlyFolder: the folder's mode
 };
 
 void PrintTo(const LockedCase &c, std::ostream *os)
@@ -67,30 +78,50 @@ void PrintTo(const LockedCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// Settings that cannot be read let no password through; the right one read
+// from any file that can be read does.
 class SettingsGate : public testing::TestWithParam<LockedCase> {};
 
 TEST_P(SettingsGate, ProtectionHoldsWhateverTheFileLooksLike)
 {
     const LockedCase &c = GetParam();
-    if (c.readableOnlyByRoot) {
+    // Root reads any folder: a folder's own permissions only count for another user.
+    const bool otherUser = c.made == Made::RootsFile || (c.made == Made::SearchOnlyFolder && ::geteuid() == 0);
+    if (otherUser) {
         const std::string reason = cannotRunAsUser();
         if (!reason.empty()) GTEST_SKIP() << reason;
     }
     support::TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
+    const fs::path windows = c.made == Made::SearchOnlyFolder ? dir / "windows" : dir.path();
+    fs::create_directories(windows);
+    const fs::path ini = windows / "control.ini";
     FrimaRun r;
-    r.windir = dir.path();
+    r.windir = windows;
     r.options = {"--for", "20000"};
+    r.options.insert(r.options.end(), c.options.begin(), c.options.end());
     r.saverArgs = {"/s"};
     r.script = attempt + (c.typed.empty() ? "" : "type " + c.typed + "\n") + "key Enter\nwait 300\nkey Enter\nwait 500\n";
-    if (c.iniIsDirectory) {
-        fs::create_directory(dir / "control.ini");
-    } else {
-        support::writeFile(dir / "control.ini", c.ini);
-        ::chmod((dir / "control.ini").c_str(), 0600);
+    switch (c.made) {
+    case Made::Directory:
+        fs::create_directory(ini);
+        break;
+    case Made::LinkToNothing:
+        fs::create_symlink("elsewhere.ini", ini);
+        break;
+    default:
+        support::writeFile(ini, c.ini);
+        if (c.length) fs::resize_file(ini, c.length);
+        ::chmod(ini.c_str(), 0600);
     }
-    if (c.readableOnlyByRoot) r.prefix = asUser();
+    if (c.made == Made::SearchOnlyFolder && otherUser) {
+        ASSERT_EQ(::chown(windows.c_str(), kUser, kUser), 0);
+        ASSERT_EQ(::chown(ini.c_str(), kUser, kUser), 0);
+    }
+    if (c.made == Made::SearchOnlyFolder) ::chmod(windows.c_str(), c.folderMode);
+    if (otherUser) r.prefix = asUser();
     const RunResult run = r.run();
+    ::chmod(windows.c_str(), 0700);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(run.traceHas("S dialog2001 WM_INITDIALOG")) << "no prompt";
     if (c.status == 124) {
@@ -102,25 +133,86 @@ TEST_P(SettingsGate, ProtectionHoldsWhateverTheFileLooksLike)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.stderrLine), std::string::npos) << run.err;
     }
-    if (!c.iniIsDirectory) {
-        EXPECT_EQ(support::readFile(dir / "control.ini"), c.ini) << "the saver changed control.ini";
+    if ((c.made == Made::File || c.made == Made::RootsFile || c.made == Made::SearchOnlyFolder) && !c.length) {
+        EXPECT_EQ(support::readFile(ini), c.ini) << "the saver changed control.ini";
     }
 }
+
+// A file of exactly this many bytes that holds the settings of iniWith("\r\n").
+std::string iniOfLength(std::size_t length)
+{
+    const std::string settings = iniWith("\r\n");
+    const std::string comment = ";";
+    return comment + std::string(length - settings.size() - 3, 'x') + "\r\n" + settings;
+}
+
+// The stored form of "aa0ct" begins and ends with a double quote ("IfV"), so it
+// is kept inside one more pair; "czo" is stored as ifV.
+const std::string quotedIni =
+    "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n\r\n[ScreenSaver]\r\nPassword=\"\"IfV\"\"\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsGate,
     testing::Values(
         // The file root left behind with "sudo frima /c": the user's saver cannot read it, and the
         // right password does not end it either.
-        LockedCase{"RootsFileTheRightPassword", iniWith("\r\n"), true, false, "pw", 124, "Permission denied"},
-        LockedCase{"RootsFileAnEmptyEntry", "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\n", true, false, "", 124,
+        LockedCase{"RootsFileTheRightPassword", Made::RootsFile, iniWith("\r\n"), "pw", 124, "Permission denied"},
+        LockedCase{"RootsFileAnEmptyEntry", Made::RootsFile, "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\n", "", 124,
                    "Permission denied"},
-        LockedCase{"DirectoryOfTheName", "", false, true, "", 124, "not a regular file"},
-        LockedCase{"ByteOrderMarkWrongPassword", "\xEF\xBB\xBF" + iniWith("\r\n"), false, false, "px", 124, ""},
-        LockedCase{"ByteOrderMarkRightPassword", "\xEF\xBB\xBF" + iniWith("\r\n"), false, false, "pw", 0, ""},
-        LockedCase{"LoneCarriageReturnsWrongPassword", iniWith("\r"), false, false, "px", 124, ""},
-        LockedCase{"LoneCarriageReturnsRightPassword", iniWith("\r"), false, false, "pw", 0, ""}),
+        LockedCase{"DirectoryOfTheName", Made::Directory, "", "", 124, "not a regular file"},
+        LockedCase{"ByteOrderMarkWrongPassword", Made::File, "\xEF\xBB\xBF" + iniWith("\r\n"), "px", 124, ""},
+        LockedCase{"ByteOrderMarkRightPassword", Made::File, "\xEF\xBB\xBF" + iniWith("\r\n"), "pw", 0, ""},
+        LockedCase{"LoneCarriageReturnsWrongPassword", Made::File, iniWith("\r"), "px", 124, ""},
+        LockedCase{"LoneCarriageReturnsRightPassword", Made::File, iniWith("\r"), "pw", 0, ""},
+        // A stored form in quotes of its own: the right password and no other.
+        LockedCase{"QuotedStoredFormTheRightPassword", Made::File, quotedIni, "aa0ct", 0, ""},
+        LockedCase{"QuotedStoredFormThePasswordOfTheUnquotedForm", Made::File, quotedIni, "czo", 124, ""},
+        // A link to nothing is a name that is there and cannot be read, not a missing file.
+        LockedCase{"LinkToNothing", Made::LinkToNothing, "", "", 124, "a symbolic link to a file that is not there"},
+        // 1 MiB is read; one byte more, or a 3 GiB file that is all hole, is not read at all.
+        LockedCase{"OneMebibyteTheRightPassword", Made::File, iniOfLength(1 << 20), "pw", 0, ""},
+        LockedCase{"OverOneMebibyteTheRightPassword", Made::File, iniOfLength((1 << 20) + 1), "pw", 124,
+                   "larger than 1 MiB"},
+        LockedCase{"ThreeGibibytesTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "larger than 1 MiB", {},
+                   std::uintmax_t(3) << 30},
+        // No memory to read the file into: every read, or only the password's (the third).
+        LockedCase{"NoMemoryTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "out of memory",
+                   {"--fail", "ProfileAlloc"}},
+        LockedCase{"NoMemoryForThePasswordTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "out of memory",
+                   {"--fail", "ProfileAlloc@3"}},
+        // A folder that may be searched but not listed still lets its own file be read.
+        LockedCase{"SearchOnlyFolderTheRightPassword", Made::SearchOnlyFolder, iniWith("\r\n"), "pw", 0, "", {}, 0,
+                   0100},
+        LockedCase{"WriteAndSearchFolderTheRightPassword", Made::SearchOnlyFolder, iniWith("\r\n"), "pw", 0, "", {}, 0,
+                   0300},
+        LockedCase{"SearchOnlyFolderAWrongPassword", Made::SearchOnlyFolder, iniWith("\r\n"), "px", 124, "", {}, 0,
+                   0100}),
     [](const testing::TestParamInfo<LockedCase> &info) { return std::string(info.param.name); });
+
+// A password whose stored form begins and ends with a double quote, set in
+// the change-password dialog, ends the saver, and the other that once did
+// does not.
+TEST(SettingsRewrite, PasswordOfAQuotedStoredFormWorks)
+{
+    support::TempDir dir;
+    FrimaRun set;
+    set.windir = dir.path();
+    set.saverArgs = {"/c"};
+    set.script = "wait 200\nclick #113\nclick #112\nwait 200\ntype aa0ct\nkey Tab\ntype aa0ct\nkey Enter\nwait 200\n"
+                 "click #1\n";
+    ASSERT_EQ(set.run().status, 1);
+    EXPECT_EQ(support::readFile(dir / "control.ini"),
+              "[ScreenSaver]\r\nPassword=\"\"IfV\"\"\r\n\r\n[ScreenSaver.Glimmets]\r\nPWProtected=1\r\nMax_Snow=30\r\n");
+    for (const auto &[typed, status] : {std::pair{"aa0ct", 0}, std::pair{"czo", 124}}) {
+        SCOPED_TRACE(typed);
+        FrimaRun saver;
+        saver.windir = dir.path();
+        saver.options = {"--for", "20000"};
+        saver.saverArgs = {"/s"};
+        saver.script = attempt + "type " + typed + "\nkey Enter\nwait 300\nkey Enter\nwait 500\n";
+        EXPECT_EQ(saver.run().status, status);
+    }
+}
 
 // OK in the configuration dialog on files other editors wrote: the private
 // section that is there is rewritten, never a second one appended, and the

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -567,20 +568,29 @@ TEST_F(ProfileStoreTest, InterruptedWriteLeavesOldFile)
     EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
 }
 
-TEST_F(ProfileStoreTest, ObserverSeesEachReplacedFileAsWritten)
+TEST_F(ProfileStoreTest, KeeperGetsEachFileBeforeItIsReplacedAndMayRefuseIt)
 {
     std::vector<std::pair<std::string, std::string>> seen;
-    store.observeWrites([&](const std::string &entry, const std::string &bytes) { seen.emplace_back(entry, bytes); });
+    bool keep = true;
+    store.keepWrites([&](const std::string &entry, const std::string &bytes) {
+        seen.emplace_back(entry, bytes);
+        return keep;
+    });
     writeBytes(dir / "Control.INI", "[S]\r\nk=1\r\n");
 
     EXPECT_TRUE(put("S", "k", "2"));
     EXPECT_TRUE(put("S", "k", "2"));                 // no change: nothing replaced
     EXPECT_FALSE(store.writeString("S", "k", "3", "control.ini", [] { return true; })); // failed before the rename
+    keep = false; // a copy kept elsewhere that is full
+    EXPECT_FALSE(put("S", "k", "4"));
+    EXPECT_EQ(readBytes(dir / "Control.INI"), "[S]\r\nk=2\r\n");
+    keep = true;
     EXPECT_TRUE(store.writeString("S", nullptr, nullptr, "control.ini"));
-    // The entry as the directory spells it, and the bytes now on disk.
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"Control.INI", "[S]\r\nk=2\r\n"},
-                                                                      {"Control.INI", ""}}));
+    // The entry as the directory spells it, and the bytes that go on disk.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"Control.INI", "[S]\r\nk=2\r\n"}, {"Control.INI", "[S]\r\nk=4\r\n"}, {"Control.INI", ""}}));
     EXPECT_EQ(readBytes(dir / "Control.INI"), "");
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"Control.INI"});
 }
 
 TEST_F(ProfileStoreTest, UnwritableDirectoryFailsCleanly)
@@ -601,29 +611,38 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
 {
     struct Case {
         const char *name;
-        std::function<void()> make;
+        std::function<void(ProfileStore &)> make;
         std::string reason;
     };
+    const std::string overTheCap = "[S]\r\nk=0\r\n;" + std::string(ProfileStore::maxFileBytes - 10, 'x');
     const Case cases[] = {
-        {"a directory of the name", [&] { fs::create_directory(ini); }, "not a regular file"},
+        {"a directory of the name", [&](ProfileStore &) { fs::create_directory(ini); }, "not a regular file"},
         {"no read permission",
-         [&] {
+         [&](ProfileStore &) {
              writeBytes(ini, "[S]\r\nk=0\r\n");
              ::chmod(ini.c_str(), 0);
          },
          "Permission denied"},
         {"a folder that cannot be searched",
-         [&] {
+         [&](ProfileStore &) {
              writeBytes(ini, "[S]\r\nk=0\r\n");
              ::chmod(dir.c_str(), 0);
          },
          "Permission denied"},
+        {"one byte over 1 MiB", [&](ProfileStore &) { writeBytes(ini, overTheCap); }, "larger than 1 MiB"},
+        {"no memory to read it into",
+         [&](ProfileStore &store) {
+             writeBytes(ini, "[S]\r\nk=0\r\n");
+             store.failAllocations([] { return true; });
+         },
+         "out of memory"},
     };
+    ASSERT_EQ(overTheCap.size(), ProfileStore::maxFileBytes + 1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reason == "Permission denied" && ::geteuid() == 0) continue; // root reads it anyway
         ProfileStore fresh{dir};
-        c.make();
+        c.make(fresh);
         testing::internal::CaptureStderr();
         EXPECT_EQ(fresh.getInt("S", "k", 0, "control.ini"), 65535u);
         EXPECT_EQ(fresh.getInt("S", "k", 7, "control.ini"), 65535u);
@@ -639,6 +658,55 @@ TEST_F(ProfileStoreTest, UnreadableFileFailsClosed)
         EXPECT_EQ(entries(dir), std::vector<std::string>{"control.ini"});
         ::chmod(ini.c_str(), 0700);
         fs::remove_all(ini);
+    }
+}
+
+// Up to 1 MiB is read, whatever it holds.
+TEST_F(ProfileStoreTest, FileOfOneMebibyteIsRead)
+{
+    const std::string head = "[S]\r\nk=7\r\n;";
+    writeBytes(ini, head + std::string(ProfileStore::maxFileBytes - head.size(), 'x'));
+    EXPECT_EQ(getInt("S", "k"), 7u);
+    EXPECT_TRUE(put("S", "k", "8"));
+    EXPECT_EQ(getInt("S", "k"), 8u);
+}
+
+// A symbolic link to a file that is not there is a name that is there and
+// cannot be read: its reads fail closed, as for an unreadable file.  A write
+// makes the file it names (see below).
+TEST_F(ProfileStoreTest, LinkToNothingFailsClosed)
+{
+    fs::create_symlink("nowhere.ini", ini);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(getInt("S", "k", 0), 65535u);
+    char buffer[21] = "untouched";
+    EXPECT_EQ(store.getString("S", "k", "default", buffer, sizeof buffer, "control.ini"), -1);
+    EXPECT_STREQ(buffer, "");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("a symbolic link to a file that is not there"), std::string::npos) << err;
+}
+
+// A windows folder that may be searched but not listed (0100, or 0300 with
+// writing) is read as the file allows; a write, which needs the folder's
+// lock, is refused there and changes nothing.
+TEST_F(ProfileStoreTest, FolderThatMayOnlyBeSearchedIsRead)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any folder (the end-to-end table runs this as another user)";
+    writeBytes(ini, "[S]\r\nk=7\r\ntext=abc\r\n");
+    for (const unsigned mode : {0100u, 0300u}) {
+        SCOPED_TRACE(mode);
+        ProfileStore fresh{dir};
+        ::chmod(dir.c_str(), mode);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fresh.getInt("S", "k", 0, "control.ini"), 7u);
+        char buffer[21];
+        EXPECT_EQ(fresh.getString("S", "text", "", buffer, sizeof buffer, "control.ini"), 3);
+        EXPECT_STREQ(buffer, "abc");
+        EXPECT_FALSE(fresh.writeString("S", "k", "8", "control.ini"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ::chmod(dir.c_str(), 0700);
+        EXPECT_EQ(readBytes(ini), "[S]\r\nk=7\r\ntext=abc\r\n");
     }
 }
 
@@ -882,6 +950,38 @@ TEST_F(ProfileApiTest, FaultBeforeRenameLeavesOldFile)
     EXPECT_TRUE(WritePrivateProfileString("S", "k", "4", "control.ini"));
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, "control.ini"), 4u);
     (void)before;
+}
+
+// A host's run takes its flake count from the host alone: the option, else the
+// default of the description file's slider, never a count stored by "frima /c".
+TEST_F(ProfileApiTest, HostedRunsTakeTheFlakeCountFromTheHost)
+{
+    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Glimmets", "Max_Snow", "5", "control.ini"));
+    struct Case {
+        bool hosted;
+        std::optional<int> option;
+        UINT flakes;
+    };
+    for (const Case &c : {Case{false, std::nullopt, 5}, Case{false, 12, 12}, Case{true, std::nullopt, 30},
+                          Case{true, 12, 12}}) {
+        SCOPED_TRACE(std::string(c.hosted ? "hosted" : "standalone") + (c.option ? " with --max-snow" : ""));
+        ctx.hosted = c.hosted;
+        ctx.options.maxSnow = c.option;
+        EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Glimmets", "Max_Snow", 30, "control.ini"), c.flakes);
+        EXPECT_EQ(GetPrivateProfileInt("ScreenSaver.Glimmets", "PWProtected", 0, "control.ini"), 0u);
+    }
+}
+
+// What the host's settings program shows at the slider's default is what a hosted run without
+// --max-snow shows.
+TEST(HostDescription, SliderDefaultIsTheHostedFlakeCount)
+{
+    const std::string xml = readBytes(fs::path(FRIMA_SOURCE_DIR) / "resources" / "frima.xml");
+    const std::size_t slider = xml.find("arg=\"--max-snow %\"");
+    ASSERT_NE(slider, std::string::npos);
+    const std::size_t end = xml.find("/>", slider);
+    const std::string element = xml.substr(slider, end - slider);
+    EXPECT_NE(element.find("default=\"30\""), std::string::npos) << element;
 }
 
 TEST_F(ProfileApiTest, GetWindowsDirectory)

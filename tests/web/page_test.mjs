@@ -320,3 +320,46 @@ test('F1 in the change-password dialog opens the help file from the site', async
   assert.ok(site.served.some(([path]) => path === '/control.hlp'));
   assert.ok(help.title.length > 0, JSON.stringify(help));
 });
+
+// Fills localStorage (the page's origin) until it takes not one more character.
+const fillStorage = `(() => {
+  let chunk = 'x'.repeat(1 << 20), i = 0;
+  while (chunk.length) {
+    try { localStorage.setItem('filler/' + i++, chunk); } catch (e) { chunk = chunk.substring(0, chunk.length >> 1); }
+  }
+})()`;
+
+test('with localStorage full, OK and Set Password say the settings could not be saved, as on the desktop', async (t) => {
+  const cases = [
+    { name: 'OK in the settings dialog', caption: 'Orvel-Glimmets', open: 1,
+      act: async () => { await clickControl(...protection); await clickControl(...ok); } },
+    { name: 'OK in the change-password dialog', caption: 'Change Password', open: 2,
+      act: async () => {
+        await clickControl(...protection);
+        await clickControl(...setPassword);
+        await page.until(`${dialogs}.length === 2`);
+        await page.type('abc');
+        await page.key(...['Tab', 'Tab', 9]);
+        await page.type('abc');
+        await page.key('Enter', 'Enter', 13, '\r');
+      } },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.navigate(site.url + 'test/blank.html');
+      await page.evaluate('localStorage.clear()');
+      await page.evaluate(fillStorage);
+      await page.navigate(site.url + 'index.html?cmd=/c&screen=640x480');
+      await page.until(`window.frima && ${dialogs}.length === 1`);
+      await c.act();
+      // The message box over the dialog, which stays for another try or Cancel.
+      const shown = await page.until(`(() => { const d = ${dialogs}; return d.length === ${c.open + 1} && d[0].active && d; })()`);
+      assert.equal(shown[0].title, c.caption);
+      await page.key('Enter', 'Enter', 13, '\r');
+      await page.until(`${dialogs}.length === ${c.open}`);
+      assert.equal(await page.evaluate('frima.state'), 'running');
+      assert.equal(await page.evaluate(`localStorage.getItem('windows/control.ini')`), null);
+    });
+  }
+  await page.evaluate('localStorage.clear()');
+});

@@ -327,6 +327,7 @@ struct SwitchCase {
     std::vector<std::string> steps;
     std::map<std::string, std::string> expected; // lines of the driver's report
     std::string controlIni;                      // afterwards; none when empty
+    std::string before = {};                     // control.ini at the start; none when empty
 };
 
 void PrintTo(const SwitchCase &c, std::ostream *out)
@@ -340,6 +341,7 @@ class WineSwitches : public WineTest, public testing::WithParamInterface<SwitchC
 TEST_P(WineSwitches, RunTheirMode)
 {
     const SwitchCase &c = GetParam();
+    if (!c.before.empty()) support::writeFile(session->controlIni(), c.before);
     std::vector<std::string> args = {"dialog", windowsPath(windowsBuild / "frima.scr"), c.arguments};
     args.insert(args.end(), c.steps.begin(), c.steps.end());
     WineRun wine = driver(args);
@@ -360,6 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"class:WindowsScreenSaverClass", "second:/s", "type:a"},
                    {{"window WindowsScreenSaverClass", "0,0,640x480"}, {"second_exit", "0"}, {"exit", "0"}},
                    ""},
+        // An open configuration dialog is no running saver: a saver started beside it runs
+        // (the driver ends it after 10 s).
+        SwitchCase{"SaverBesideAnOpenConfiguration",
+                   "/c",
+                   {"wait:Configure Glimmet", "second:/s", "2"},
+                   {{"second_exit", "-1"}, {"exit", "1"}},
+                   ""},
         SwitchCase{"ConfigureOwnedByTheGivenWindow",
                    "/c:%HOST%",
                    {"wait:Configure Glimmet", "2"},
@@ -378,6 +387,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"wait:Change Password", "105", "type:birch", "106", "type:birch", "1"},
                    {{"owner Change Password", "host"}, {"exit", "1"}},
                    "[ScreenSaver]\r\nPassword=V>w%f\r\n"},
+        // The stored form of "aa0ct" begins and ends with a double quote ("IfV"): it goes inside
+        // one more pair, and Windows' reader gets it back whole, so it is the right old password.
+        SwitchCase{"ChangePasswordOfAQuotedStoredForm",
+                   "/a %HOST%",
+                   {"wait:Change Password", "105", "type:aa0ct", "106", "type:aa0ct", "1"},
+                   {{"exit", "1"}},
+                   "[ScreenSaver]\r\nPassword=\"\"IfV\"\"\r\n"},
+        SwitchCase{"OldPasswordOfAQuotedStoredForm",
+                   "/a %HOST%",
+                   {"wait:Change Password", "104", "type:aa0ct", "105", "type:abc", "106", "type:abc", "1"},
+                   {{"exit", "1"}},
+                   "[ScreenSaver]\r\nPassword=kiC\r\n",
+                   "[ScreenSaver]\r\nPassword=\"\"IfV\"\"\r\n"},
         // A preview for no window shows nothing and ends at once.
         SwitchCase{"PreviewOfNoWindow", "/p 0", {}, {{"exit", "0"}}, ""},
         // A switch with something else than a window after it is "anything else".

@@ -149,14 +149,18 @@ var frimaDriver = (function () {
     },
     held: function (clock) { page.held(clock); },
     ended: function (exitCode) { page.ended(exitCode); },
+    // Keeps a file's new bytes before the program's file system gets them:
+    // 0 when localStorage refuses (full, or turned off), which fails the write.
     store: function (namePointer, bytesPointer, size) {
       var end = namePointer;
       while (HEAPU8[end]) ++end;
       var name = bytesToText(HEAPU8.subarray(namePointer, end));
       try {
         localStorage.setItem(storagePrefix + name, bytesToText(HEAPU8.subarray(bytesPointer, bytesPointer + size)));
+        return 1;
       } catch (e) {
         err('cannot keep ' + name + ' in localStorage: ' + e);
+        return 0;
       }
     }
   };

@@ -26,8 +26,8 @@ EM_JS(void, frima_page_window, (int handle, int left, int top, int right, int bo
 EM_JS(void, frima_page_windows_shown, (), { frimaDriver.windowsShown(); });
 EM_JS(void, frima_page_held, (double clock), { frimaDriver.held(clock); });
 EM_JS(void, frima_page_ended, (int exitCode), { frimaDriver.ended(exitCode); });
-EM_JS(void, frima_page_store, (const char *name, const char *bytes, int size),
-      { frimaDriver.store(name, bytes, size); });
+EM_JS(int, frima_page_store, (const char *name, const char *bytes, int size),
+      { return frimaDriver.store(name, bytes, size); });
 // clang-format on
 
 namespace platform {
@@ -173,9 +173,9 @@ void WebBackend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
 
 void WebBackend::finish(int exitCode) { frima_page_ended(exitCode); }
 
-void WebBackend::profileFileWritten(const std::string &name, const std::string &bytes)
+bool WebBackend::keepProfileFile(const std::string &name, const std::string &bytes)
 {
-    frima_page_store(name.c_str(), bytes.data(), int(bytes.size()));
+    return frima_page_store(name.c_str(), bytes.data(), int(bytes.size())) != 0;
 }
 
 } // namespace web

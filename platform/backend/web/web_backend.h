@@ -46,7 +46,7 @@ public:
     void cursorVisibility(bool visible) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void finish(int exitCode) override;
-    void profileFileWritten(const std::string &name, const std::string &bytes) override;
+    bool keepProfileFile(const std::string &name, const std::string &bytes) override;
     int stopStatus() const override { return 0; }
 
     // Screen rectangle of the control with this id in the active window (the
