@@ -1,5 +1,9 @@
 // USER's window manager: classes, the window tree and z-order, visibility and
-// clipping, invalidation, activation and focus.
+// clipping, invalidation, activation and focus.  One class, its members kept
+// by concern: window_class.cpp, window_tree.cpp (and telling the backend),
+// window_position.cpp (geometry, showing, z-order, hit testing, visibility),
+// painting.cpp, focus.cpp (activation, focus, enabling) and dispatch.cpp
+// (sending, dispatching and tracing).
 #pragma once
 
 #include <windows.h>
