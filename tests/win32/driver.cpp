@@ -26,7 +26,9 @@
  *                                  "close" (asks the window to close),
  *                                  "text:ID" (reports the first 55 characters
  *                                  of control ID's text),
- *                                  "type:TEXT" (lower-case letters and digits);
+ *                                  "type:TEXT" (lower-case letters and digits),
+ *                                  "chars:ID:HEX" (the bytes given in hex as
+ *                                  characters to control ID, any ANSI ones);
  *                                  reports the saver's exit code
  *   wine-driver resources SCR      reports what the system reads of the file
  *                                  without running it: string 1, the version
@@ -222,6 +224,16 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             printf("text %s=%s\n", step + 5, text);
         } else if (strncmp(step, "type:", 5) == 0) {
             Type(step + 5);
+        } else if (strncmp(step, "chars:", 6) == 0) {
+            char *hex = nullptr;
+            HWND control = dialog ? GetDlgItem(dialog, (int)strtol(step + 6, &hex, 10)) : nullptr;
+            if (!control || *hex != ':') break;
+            for (hex++; hex[0] && hex[1]; hex += 2) {
+                char byte[3] = {hex[0], hex[1], 0};
+                PostMessageA(control, WM_CHAR, (WPARAM)strtoul(byte, nullptr, 16), 1);
+                PumpFor(50);
+            }
+            PumpFor(200);
         } else if (strncmp(step, "drag:", 5) == 0) {
             int id = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             sscanf(step + 5, "%d:%d,%d:%d,%d", &id, &x1, &y1, &x2, &y2);

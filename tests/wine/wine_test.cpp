@@ -452,6 +452,33 @@ TEST_F(WineTest, PreviewShowsTheSceneOfAScreenItsSize)
     EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 0xFFFFFFu), 20); // snow, not an empty screen
 }
 
+// Win32's upper-casing turns the small s with caron (0x9A) into the capital
+// (0x8A), which the Windows 3.1 set of this platform leaves alone: a password
+// holding it is stored on Windows as the one with the capital is here.
+TEST_F(WineTest, APasswordWithASmallSCaronIsStoredAsItsCapitalIsHere)
+{
+    WineRun wine = driver({"dialog", windowsPath(windowsBuild / "frima.scr"), "/a %HOST%", "wait:Change Password",
+                           "chars:105:9a6e6f77", "chars:106:9a6e6f77", "1"});
+    ASSERT_EQ(wine.report["exit"], "1") << wine.out;
+    const std::string windows = support::readFile(session->controlIni());
+
+    auto storedHere = [](const std::string &password) {
+        support::TempDir here;
+        e2e::FrimaRun ours;
+        ours.windir = here.path();
+        ours.options = {"--for", "20000"};
+        ours.saverArgs = {"/c"};
+        ours.script = "wait 100\nclick #113\nclick #112\nclick #105\ntype " + password + "\nclick #106\ntype " +
+                      password + "\nclick #1\nclick #2\n";
+        ours.trace = false;
+        EXPECT_EQ(ours.run().status, 1);
+        return support::readFile(here / "control.ini");
+    };
+    const std::string capital = storedHere("\x8anow"), small = storedHere("\x9anow");
+    ASSERT_NE(capital, small);
+    EXPECT_EQ(windows, capital);
+}
+
 // What the system reads of either build without running it: the name the
 // Screen Saver Settings list (string 1), the version resource, and a
 // manifest that asks for no elevation.
