@@ -433,12 +433,15 @@ test('the manifest and the service worker make the page installable; a reload of
     const data = JSON.parse(manifest.data);
     assert.ok(data.icons.some((i) => i.sizes === '512x512'));
     await offline.until(`navigator.serviceWorker.controller !== null`, 20000);
+    assert.deepEqual((await offline.send('Page.getInstallabilityErrors')).installabilityErrors, []);
     await offline.until(`caches.open('frima-site').then((c) => c.keys()).then((k) => k.length === ${siteFiles.length})`,
                         20000);
     await ownSite.close();
+    await offline.evaluate('window.beforeTheReload = true');
     const reloaded = offline.nextLoad();
-    await offline.send('Page.reload', { ignoreCache: true });
+    await offline.send('Page.reload');
     await reloaded;
+    assert.equal(await offline.evaluate('window.beforeTheReload'), undefined, 'a page of its own');
     await offline.until(`window.frima && frima.windows.some((w) => w.coversScreen)`, 20000);
     assert.equal(await offline.evaluate('frima.state'), 'running');
     assert.deepEqual(offline.errors.filter((e) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(e)), []);
