@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page (index.html, frima.js, frima.wasm and the help file, a
-# static site) with Emscripten into build-web/, or into the folder given.
+# Builds the web page with Emscripten into build-web/, or into the folder
+# given: the static site (the page, frima.js, frima.wasm, the help file, the
+# icons, the manifest and the service worker) in its site/ folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build-web}"

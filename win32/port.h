@@ -48,6 +48,23 @@ BOOL SaverWinHelp(HWND window, LPCSTR file, UINT command, ULONG_PTR data);
 #undef WinHelp
 #define WinHelp(window, file, command, data) SaverWinHelp(window, file, command, data)
 
+/* Win16's wsprintf reads an argument without "l" as 16 bits (wsprintf.cpp). */
+int SaverWsprintf(LPSTR buffer, LPCSTR format, ...);
+#undef wsprintf
+#define wsprintf SaverWsprintf
+
+/* control.ini in the user's copy when the Windows folder cannot be written
+ * (profile.cpp). */
+UINT SaverGetProfileInt(LPCSTR section, LPCSTR key, INT fallback, LPCSTR file);
+DWORD SaverGetProfileString(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size, LPCSTR file);
+BOOL SaverWriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+#undef GetPrivateProfileInt
+#undef GetPrivateProfileString
+#undef WritePrivateProfileString
+#define GetPrivateProfileInt SaverGetProfileInt
+#define GetPrivateProfileString SaverGetProfileString
+#define WritePrivateProfileString SaverWriteProfileString
+
 /* RegisterPenApp's flags. */
 #define RPA_DEFAULT 1
 

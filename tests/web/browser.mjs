@@ -75,6 +75,7 @@ export class Browser {
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    await page.send('Log.enable');
     return page;
   }
 
@@ -103,12 +104,22 @@ export class Page {
     this.targetId = targetId;
     this.sessionId = sessionId;
     this.console = [];
+    this.errors = []; // what the console shows as errors: uncaught exceptions, console.error, failed loads
     browser.listeners.push((m) => {
       if (m.sessionId !== sessionId) return;
-      if (m.method === 'Runtime.consoleAPICalled')
-        this.console.push(m.params.args.map((a) => a.value ?? a.description).join(' '));
-      if (m.method === 'Runtime.exceptionThrown') this.console.push('exception: ' + m.params.exceptionDetails.text +
-        ' ' + (m.params.exceptionDetails.exception?.description ?? ''));
+      if (m.method === 'Runtime.consoleAPICalled') {
+        const text = m.params.args.map((a) => a.value ?? a.description).join(' ');
+        this.console.push(text);
+        if (m.params.type === 'error' || m.params.type === 'assert') this.errors.push(text);
+      }
+      if (m.method === 'Runtime.exceptionThrown') {
+        const text = 'exception: ' + m.params.exceptionDetails.text + ' ' +
+                     (m.params.exceptionDetails.exception?.description ?? '');
+        this.console.push(text);
+        this.errors.push(text);
+      }
+      if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error')
+        this.errors.push(`${m.params.entry.source}: ${m.params.entry.text} ${m.params.entry.url ?? ''}`);
     });
   }
 

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -362,4 +362,134 @@ test('with localStorage full, OK and Set Password say the settings could not be 
     });
   }
   await page.evaluate('localStorage.clear()');
+});
+
+// --- The site -----------------------------------------------------------------
+
+const siteFiles = ['control.hlp', 'frima.js', 'frima.wasm', 'icon-192.png', 'icon-512.png', 'icon.ico', 'index.html',
+                   'page.css', 'page.js', 'service-worker.js', 'site.webmanifest'];
+
+test('the site folder holds the site alone, and the service worker keeps every file of it', () => {
+  assert.deepEqual(readdirSync(siteDir).sort(), siteFiles);
+  const worker = readFileSync(join(siteDir, 'service-worker.js'), 'utf8');
+  const kept = JSON.parse(/var siteFiles = (\[[^\]]*\])/.exec(worker)[1].replace(/'/g, '"'));
+  assert.deepEqual(kept.filter((f) => f !== './').sort(), siteFiles.filter((f) => f !== 'service-worker.js'));
+});
+
+// The accessibility tree's node of an element: its role and name.
+async function accessibleNode(selector) {
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+  const { nodes } = await page.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+  return { ignored: nodes[0].ignored, role: nodes[0].role?.value, name: nodes[0].name?.value };
+}
+
+test('the page says what it is, and its screen and key sink have names', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  const heading = await page.evaluate(`document.querySelector('h1').textContent.replace(/\\s+/g, ' ')`);
+  assert.match(heading, /Windows 3\.1 screen saver/);
+  assert.match(heading, /in your browser/);
+  assert.match(heading, /settings stay in this browser/);
+  assert.equal(await page.evaluate(`document.activeElement.id`), 'keys');
+  for (const selector of ['#screen', '#keys']) {
+    const node = await accessibleNode(selector);
+    assert.equal(node.ignored, false, selector);
+    assert.ok(node.name, `${selector} has a name: ${JSON.stringify(node)}`);
+  }
+});
+
+test('no console errors through a whole run, and the title follows what is shown', async (t) => {
+  const cases = [
+    { name: 'the saver, ended by a key', query: 'cmd=/s&screen=640x480', shown: saverShown, title: 'Orvel-Glimmets \u2013 FRIMA',
+      end: () => page.key('Shift', 'ShiftLeft', 16) },
+    { name: 'the settings, closed with OK', query: 'cmd=/c&screen=640x480', shown: `${dialogs}.length === 1`,
+      title: 'Configure Glimmet \u2013 FRIMA', end: () => clickControl(...ok) },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      page.errors.length = 0;
+      await openPage(c.query);
+      await page.until(c.shown);
+      assert.equal(await page.evaluate('document.title'), c.title);
+      await c.end();
+      await page.until(`frima.state === 'ended'`);
+      await sleep(300);
+      assert.equal(await page.evaluate('document.title'), 'Orvel-Glimmets \u2013 FRIMA');
+      assert.deepEqual(page.errors, []);
+    });
+  }
+});
+
+test('Tab moves from the running saver to the bar without ending it; Shift ends it', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  await pointer('move', 100, 100);
+  await page.key('Tab', 'Tab', 9);
+  await page.until(`document.getElementById('bar').contains(document.activeElement)`);
+  await sleep(300);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+  // From the bar, Enter on Full screen shows the saver full screen, still running.
+  await page.evaluate(`document.getElementById('fullscreen').focus()`);
+  await page.key('Enter', 'Enter', 13, '\r');
+  await page.until(`document.fullscreenElement === document.getElementById('stage')`);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+  await page.key('Shift', 'ShiftLeft', 16);
+  await page.until(`frima.state === 'ended' && !document.fullscreenElement`);
+});
+
+test('on a phone (390x844, 3 device pixels per CSS pixel) the dialog buttons are finger-sized and the snow crisp', async () => {
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  try {
+    await openPage('cmd=/c');
+    await page.until(`${dialogs}.length === 1`);
+    const [scale, screenWidth, canvasWidth] = await page.evaluate(
+      `[frima.scale, frima.screen[0], document.getElementById('screen').getBoundingClientRect().width]`);
+    assert.ok(Number.isInteger(scale), 'whole device pixels per screen pixel');
+    assert.equal(canvasWidth * 3, screenWidth * scale);
+    const cssPerPixel = scale / 3;
+    for (const id of [1, 2]) {
+      const r = await page.until(`frima.controlRect(${id})`);
+      assert.ok((r[3] - r[1]) * cssPerPixel >= 44, `button ${id}: ${(r[3] - r[1]) * cssPerPixel} CSS px high`);
+    }
+    // The page scrolls to the dialog when the screen is wider than the page.
+    const [dialog] = await page.evaluate(dialogs);
+    const onPage = await page.evaluate(`(() => { const c = document.getElementById('screen').getBoundingClientRect();
+      const k = c.width / frima.screen[0]; const r = ${JSON.stringify(dialog.rect)};
+      return [c.left + r[0] * k, c.top + r[1] * k, c.left + r[2] * k, c.top + r[3] * k]; })()`);
+    assert.ok(onPage[0] >= 0 && onPage[2] <= 390 && onPage[1] >= 0 && onPage[3] <= 844, JSON.stringify(onPage));
+    // A tap on OK closes it.
+    await clickControl(...ok);
+    await page.until(`frima.state === 'ended'`);
+  } finally {
+    await page.send('Emulation.clearDeviceMetricsOverride');
+  }
+});
+
+test('the manifest and the service worker make the page installable; a reload offline still runs the saver', async () => {
+  const ownSite = await serveSite(siteDir, work); // an origin of its own, with nothing kept yet
+  const offline = await browser.newPage();
+  try {
+    await offline.navigate(ownSite.url + 'index.html');
+    const manifest = await offline.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const data = JSON.parse(manifest.data);
+    assert.ok(data.icons.some((i) => i.sizes === '512x512'));
+    await offline.until(`navigator.serviceWorker.controller !== null`, 20000);
+    assert.deepEqual((await offline.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    await offline.until(`caches.open('frima-site').then((c) => c.keys()).then((k) => k.length === ${siteFiles.length})`,
+                        20000);
+    await ownSite.close();
+    await offline.evaluate('window.beforeTheReload = true');
+    const reloaded = offline.nextLoad();
+    await offline.send('Page.reload');
+    await reloaded;
+    assert.equal(await offline.evaluate('window.beforeTheReload'), undefined, 'a page of its own');
+    await offline.until(`window.frima && frima.windows.some((w) => w.coversScreen)`, 20000);
+    assert.equal(await offline.evaluate('frima.state'), 'running');
+    assert.deepEqual(offline.errors.filter((e) => !/ERR_CONNECTION_REFUSED|Failed to load resource/.test(e)), []);
+  } finally {
+    await ownSite.close().catch(() => {});
+    await offline.send('Page.close').catch(() => {});
+  }
 });

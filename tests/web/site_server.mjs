@@ -5,7 +5,8 @@ import { readFile } from 'node:fs/promises';
 import { extname, join, normalize } from 'node:path';
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.png': 'image/png', '.hlp': 'application/octet-stream', '.css': 'text/css' };
+                '.png': 'image/png', '.hlp': 'application/octet-stream', '.css': 'text/css',
+                '.ico': 'image/x-icon', '.webmanifest': 'application/manifest+json' };
 
 export async function serveSite(siteDir, extraDir) {
   const served = []; // [path, bytes] of every response, for the page weight
@@ -28,6 +29,7 @@ export async function serveSite(siteDir, extraDir) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     served,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Closes the connections a browser keeps open too: the site is gone.
+    close: () => new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); }),
   };
 }

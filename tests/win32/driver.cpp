@@ -26,11 +26,19 @@
  *                                  "close" (asks the window to close),
  *                                  "text:ID" (reports the first 55 characters
  *                                  of control ID's text),
- *                                  "type:TEXT" (lower-case letters and digits);
- *                                  reports the saver's exit code */
+ *                                  "type:TEXT" (lower-case letters and digits),
+ *                                  "chars:ID:HEX" (the bytes given in hex as
+ *                                  characters to control ID, any ANSI ones);
+ *                                  reports the saver's exit code
+ *   wine-driver resources SCR      reports what the system reads of the file
+ *                                  without running it: string 1, the version
+ *                                  resource's texts, the manifest's
+ *                                  execution level */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 #include <windows.h>
 
@@ -216,6 +224,16 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
             printf("text %s=%s\n", step + 5, text);
         } else if (strncmp(step, "type:", 5) == 0) {
             Type(step + 5);
+        } else if (strncmp(step, "chars:", 6) == 0) {
+            char *hex = nullptr;
+            HWND control = dialog ? GetDlgItem(dialog, (int)strtol(step + 6, &hex, 10)) : nullptr;
+            if (!control || *hex != ':') break;
+            for (hex++; hex[0] && hex[1]; hex += 2) {
+                char byte[3] = {hex[0], hex[1], 0};
+                PostMessageA(control, WM_CHAR, (WPARAM)strtoul(byte, nullptr, 16), 1);
+                PumpFor(50);
+            }
+            PumpFor(200);
         } else if (strncmp(step, "drag:", 5) == 0) {
             int id = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             sscanf(step + 5, "%d:%d,%d:%d,%d", &id, &x1, &y1, &x2, &y2);
@@ -242,6 +260,43 @@ int Dialog(const char *saver, const char *arguments, int stepCount, char **steps
     return 0;
 }
 
+/* One text of the version resource's English (United States, Windows-1252) block. */
+void ReportVersionText(const char *block, const char *name)
+{
+    char path[128];
+    char *value = nullptr;
+    UINT length = 0;
+    snprintf(path, sizeof path, "\\StringFileInfo\\040904E4\\%s", name);
+    if (VerQueryValueA(block, path, reinterpret_cast<void **>(&value), &length) && length)
+        printf("version %s=%s\n", name, value);
+}
+
+int Resources(const char *saver)
+{
+    HMODULE module = LoadLibraryExA(saver, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    char text[256] = "";
+    LoadStringA(module, 1, text, sizeof text);
+    printf("string 1=%s\n", text);
+    if (HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        const char *manifest = static_cast<const char *>(LockResource(LoadResource(module, found)));
+        std::string xml(manifest, SizeofResource(module, found));
+        const std::string key = "requestedExecutionLevel level=\"";
+        size_t at = xml.find(key);
+        if (at != std::string::npos)
+            printf("manifest level=%s\n", xml.substr(at + key.size(), xml.find('"', at + key.size()) - at - key.size()).c_str());
+    }
+    FreeLibrary(module);
+
+    DWORD ignored = 0, size = GetFileVersionInfoSizeA(saver, &ignored);
+    std::string block(size, '\0');
+    if (size && GetFileVersionInfoA(saver, 0, size, block.data())) {
+        for (const char *name : {"FileDescription", "ProductName", "FileVersion", "OriginalFilename"})
+            ReportVersionText(block.data(), name);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,6 +304,7 @@ int main(int argc, char **argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc == 4 && strcmp(argv[1], "preview") == 0) return Preview(argv[2], argv[3]);
     if (argc >= 4 && strcmp(argv[1], "dialog") == 0) return Dialog(argv[2], argv[3], argc - 4, argv + 4);
-    fprintf(stderr, "usage: wine-driver preview SCR FILE | dialog SCR ARGS STEP...\n");
+    if (argc == 3 && strcmp(argv[1], "resources") == 0) return Resources(argv[2]);
+    fprintf(stderr, "usage: wine-driver preview SCR FILE | dialog SCR ARGS STEP... | resources SCR\n");
     return 2;
 }

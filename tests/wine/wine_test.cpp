@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "backend/png_writer.h"
 #include "frima_run.h"
 #include "temp_dir.h"
@@ -308,7 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"113", "112", "wait:Change Password", "105", "type:birch", "106", "type:birch", "1",
                     "wait:Configure Glimmet", "1"},
                    "click #113\nclick #112\nclick #105\ntype birch\nclick #106\ntype birch\nclick #1\nclick #1\n",
-                   true}),
+                   true},
+        // A stored flag of 32768..65535 goes back as its 16-bit signed value
+        // ("-1", "-32768"), as "%i" of a 16-bit word writes it.
+        DialogCase{"FlagOf65535WrittenBackSigned", "[ScreenSaver.Glimmets]\r\nPWProtected=65535\r\n", {"1"},
+                   "click #1\n", false},
+        DialogCase{"FlagOf32768WrittenBackSigned", "[ScreenSaver.Glimmets]\r\nPWProtected=32768\r\n", {"1"},
+                   "click #1\n", false}),
     [](const testing::TestParamInfo<DialogCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WineTest, DraggingTheThumbSetsTheCountItPointsTo)
@@ -464,6 +472,112 @@ TEST_F(WineTest, PreviewShowsTheSceneOfAScreenItsSize)
     EXPECT_EQ(preview.height, 120);
     EXPECT_TRUE(preview.rgb == ours.rgb);
     EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 0xFFFFFFu), 20); // snow, not an empty screen
+}
+
+// Win32's upper-casing turns the small s with caron (0x9A) into the capital
+// (0x8A), which the Windows 3.1 set of this platform leaves alone: a password
+// holding it is stored on Windows as the one with the capital is here.
+TEST_F(WineTest, APasswordWithASmallSCaronIsStoredAsItsCapitalIsHere)
+{
+    WineRun wine = driver({"dialog", windowsPath(windowsBuild / "frima.scr"), "/a %HOST%", "wait:Change Password",
+                           "chars:105:9a6e6f77", "chars:106:9a6e6f77", "1"});
+    ASSERT_EQ(wine.report["exit"], "1") << wine.out;
+    const std::string windows = support::readFile(session->controlIni());
+
+    auto storedHere = [](const std::string &password) {
+        support::TempDir here;
+        e2e::FrimaRun ours;
+        ours.windir = here.path();
+        ours.options = {"--for", "20000"};
+        ours.saverArgs = {"/c"};
+        ours.script = "wait 100\nclick #113\nclick #112\nclick #105\ntype " + password + "\nclick #106\ntype " +
+                      password + "\nclick #1\nclick #2\n";
+        ours.trace = false;
+        EXPECT_EQ(ours.run().status, 1);
+        return support::readFile(here / "control.ini");
+    };
+    const std::string capital = storedHere("\x8anow"), small = storedHere("\x9anow");
+    ASSERT_NE(capital, small);
+    EXPECT_EQ(windows, capital);
+}
+
+// What the system reads of either build without running it: the name the
+// Screen Saver Settings list (string 1), the version resource, and a
+// manifest that asks for no elevation.
+TEST_F(WineTest, BothBuildsNameThemselvesOrvelGlimmets)
+{
+    for (const auto &build : {windowsBuild, windowsBuild.parent_path() / "build-win32"}) {
+        SCOPED_TRACE(build.string());
+        ASSERT_TRUE(std::filesystem::exists(build / "frima.scr"));
+        WineRun wine = driver({"resources", windowsPath(build / "frima.scr")});
+        EXPECT_EQ(wine.status, 0) << wine.out;
+        EXPECT_EQ(wine.report["string 1"], "Orvel-Glimmets") << wine.out;
+        EXPECT_EQ(wine.report["version FileDescription"], "Orvel-Glimmets") << wine.out;
+        EXPECT_EQ(wine.report["version ProductName"], "FRIMA") << wine.out;
+        EXPECT_EQ(wine.report["version OriginalFilename"], "frima.scr") << wine.out;
+        EXPECT_EQ(wine.report["manifest level"], "asInvoker") << wine.out;
+        // The shipped file carries no debug sections.
+        EXPECT_EQ(support::readFile(build / "frima.scr").find(".debug_"), std::string::npos);
+    }
+}
+
+// A standard user, who cannot write the Windows folder: a Wine prefix of an
+// unprivileged user (nobody when the tests run as root) whose windows folder
+// is read-only.  OK in the configuration dialog keeps the settings in the
+// user's copy under AppData\Local\VirtualStore\windows, made from the
+// original with every other section kept; the original stays as it was, and
+// the next run reads the copy.
+TEST_F(WineTest, AStandardUserKeepsTheSettingsInTheVirtualStoreCopy)
+{
+    const bool root = getuid() == 0;
+    if (root && x11test::findProgram("setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
+    TempDir home;
+    std::vector<std::string> runAs;
+    if (root) {
+        runAs = {x11test::findProgram("setpriv").string(), "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::filesystem::permissions(home.path(), std::filesystem::perms(0755));
+        ASSERT_EQ(chown(home.path().c_str(), 65534, 65534), 0);
+    }
+    // The programs where that user can read them.
+    for (const char *program : {"frima.scr", "wine-driver.exe"})
+        std::filesystem::copy_file(windowsBuild / program, home / program);
+    const std::vector<std::string> environment = {"WINEPREFIX=" + (home / "prefix").string(), "HOME=" + home.path().string(),
+                                                  "DISPLAY=" + session->server->name(), "WINEDEBUG=-all",
+                                                  "WINEDLLOVERRIDES=mscoree,mshtml="};
+    auto wine = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = runAs;
+        argv.push_back(x11test::findProgram("wine").string());
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    };
+    ASSERT_EQ(x11test::runCommand(wine({"wineboot", "--init"}), environment), 0);
+
+    const std::filesystem::path windows = home / "prefix/drive_c/windows";
+    const std::string original = "[ScreenSaver]\r\nPassword=kiC\r\n";
+    support::writeFile(windows / "control.ini", original);
+    std::filesystem::permissions(windows, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                              std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    // Protection on and OK; then off again and OK.
+    for (int run = 0; run < 2; ++run) {
+        auto child = std::make_unique<Child>(
+            wine({windowsPath(home / "wine-driver.exe"), "dialog", windowsPath(home / "frima.scr"), "/c",
+                  "wait:Configure Glimmet", "113", "1"}),
+            environment, out.path());
+        WineRun result = finish(*child, 60s);
+        EXPECT_EQ(result.report["exit"], "1") << result.out << child->stderrText();
+    }
+    x11test::runCommand(wine({x11test::findProgram("wineserver").string(), "-k"}), environment);
+    std::filesystem::permissions(windows, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+
+    EXPECT_EQ(support::readFile(windows / "control.ini"), original);
+    std::filesystem::path copy;
+    for (const auto &user : std::filesystem::directory_iterator(home / "prefix/drive_c/users"))
+        if (std::filesystem::exists(user.path() / "AppData/Local/VirtualStore/windows/control.ini"))
+            copy = user.path() / "AppData/Local/VirtualStore/windows/control.ini";
+    ASSERT_FALSE(copy.empty()) << "no copy under the user's AppData\\Local\\VirtualStore";
+    // The second run read the first run's flag from the copy (1, turned off).
+    EXPECT_EQ(support::readFile(copy), original + "[ScreenSaver.Glimmets]\r\nPWProtected=0\r\nMax_Snow=30\r\n");
 }
 
 } // namespace

@@ -114,8 +114,16 @@
 
   function fromPage(e) { return !page.bar || !page.bar.contains(e.target); }
 
+  // Keys the page keeps for itself (Tab to the bar while the saver runs):
+  // released after their press went to the page, they stay the page's.
+  var keptByPage = {};
+
   window.addEventListener('keydown', function (e) {
     if (!fromPage(e) || browserKey(e)) return;
+    if (page.pageKey && page.pageKey(e)) {
+      keptByPage[e.code] = true;
+      return;
+    }
     if (e.keyCode === 229) return; // an input method is composing; compositionend brings the text
     var vk = virtualKeyOf(e);
     if (!e.isComposing) e.preventDefault();
@@ -123,6 +131,10 @@
   });
   window.addEventListener('keyup', function (e) {
     if (!fromPage(e) || browserKey(e) || e.keyCode === 229) return;
+    if (keptByPage[e.code]) {
+      delete keptByPage[e.code];
+      return;
+    }
     var vk = virtualKeyOf(e);
     if (vk) send(Kind.KeyUp, 0, 0, 0, vk, 0, false);
   });

@@ -1,6 +1,6 @@
 # The browser build: the platform with the web driver, and frima_web_site()
-# that links the program into frima.js + frima.wasm beside the page, a
-# static site in the build directory.
+# that links the program into frima.js + frima.wasm beside the page: a static
+# site in site/ of the build directory, which holds the site and nothing else.
 set(FRIMA_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB FRIMA_WEB_SOURCES CONFIGURE_DEPENDS ${FRIMA_WEB_DIR}/*.cpp)
 target_sources(frima_platform PRIVATE ${FRIMA_WEB_SOURCES})
@@ -8,9 +8,13 @@ target_sources(frima_platform PRIVATE ${FRIMA_WEB_SOURCES})
 target_compile_definitions(frima_platform PRIVATE FRIMA_WEB=1 FRIMA_DATA_DIR="/site")
 
 set(FRIMA_WEB_SCRIPTS ${FRIMA_WEB_DIR}/page_driver.js ${FRIMA_WEB_DIR}/page_input.js)
+set(FRIMA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+# The files of the page, each copied into the site as it is.
+set(FRIMA_SITE_PAGES index.html page.js page.css site.webmanifest service-worker.js)
+find_program(FRIMA_PYTHON python3 REQUIRED)
 
 function(frima_web_site target)
-    set_target_properties(${target} PROPERTIES SUFFIX ".js")
+    set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRIMA_SITE_DIR})
     # A resource name whose pointer has a zero high word is an integer id
     # (MAKEINTRESOURCE), so no data may lie in the first 64 KB of memory.
     set(options
@@ -23,8 +27,20 @@ function(frima_web_site target)
     endforeach()
     target_link_options(${target} PRIVATE ${options})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${FRIMA_WEB_SCRIPTS})
-    foreach(page index.html page.js)
-        configure_file(${FRIMA_WEB_DIR}/${page} ${CMAKE_BINARY_DIR}/${page} COPYONLY)
+    foreach(page ${FRIMA_SITE_PAGES})
+        configure_file(${FRIMA_WEB_DIR}/site/${page} ${FRIMA_SITE_DIR}/${page} COPYONLY)
     endforeach()
-    configure_file(${PROJECT_SOURCE_DIR}/resources/help/control.hlp ${CMAKE_BINARY_DIR}/control.hlp COPYONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/help/control.hlp ${FRIMA_SITE_DIR}/control.hlp COPYONLY)
+    # The saver's icon: as it is for the tab, and enlarged block by block for
+    # the manifest (an installed page needs one of at least 144 px).
+    set(icon ${PROJECT_SOURCE_DIR}/resources/frima.ico)
+    configure_file(${icon} ${FRIMA_SITE_DIR}/icon.ico COPYONLY)
+    set(pngs)
+    foreach(size 192 512)
+        add_custom_command(OUTPUT ${FRIMA_SITE_DIR}/icon-${size}.png
+            COMMAND ${FRIMA_PYTHON} ${PROJECT_SOURCE_DIR}/tools/icon_png.py ${icon} ${size} ${FRIMA_SITE_DIR}/icon-${size}.png
+            DEPENDS ${icon} ${PROJECT_SOURCE_DIR}/tools/icon_png.py VERBATIM)
+        list(APPEND pngs ${FRIMA_SITE_DIR}/icon-${size}.png)
+    endforeach()
+    add_custom_target(${target}_icons ALL DEPENDS ${pngs})
 endfunction()
