@@ -73,6 +73,8 @@ public:
             }
             if (word == "-h" || word == "--help") return ShowHelp{};
             if (word == "--version") return ShowVersion{};
+            if (word == "--add-to-xscreensaver") return ChangeXScreenSaverList{true};
+            if (word == "--remove-from-xscreensaver") return ChangeXScreenSaverList{false};
             if (!word.starts_with("--")) { // the saver's command line starts here
                 saverWords = true;
                 continue;
@@ -276,6 +278,10 @@ std::string usageText()
            "  --trace FILE         write a trace of the program's messages to FILE\n"
            "  --fail NAME[@N]      make every call of NAME fail, or only the Nth; repeatable\n"
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
+           "  --add-to-xscreensaver       add Orvel-Glimmets to the programs list of\n"
+           "                       ~/.xscreensaver (made from xscreensaver's defaults when\n"
+           "                       there is none) and exit\n"
+           "  --remove-from-xscreensaver  take it out of that list and exit\n"
            "  -h, --help           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"

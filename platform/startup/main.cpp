@@ -16,6 +16,7 @@
 #include "core/tracer.h"
 #include "core/secure_memory.h"
 #include "startup/runtime.h"
+#include "startup/xscreensaver_setup.h"
 
 using namespace platform;
 
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
     if (auto *e = std::get_if<OptionsError>(&parsed)) return fail(e->message + " (see frima --help)");
     if (std::holds_alternative<ShowHelp>(parsed)) return print(usageText());
     if (std::holds_alternative<ShowVersion>(parsed)) return print("frima " FRIMA_VERSION "\n");
+    if (auto *change = std::get_if<ChangeXScreenSaverList>(&parsed))
+        return change->add ? addToXScreenSaver(xscreensaverSetup()) : removeFromXScreenSaver(xscreensaverSetup());
     Options options = std::get<Options>(parsed);
     // In a host's window the program is its screen saver, whatever the line says.
     if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";
