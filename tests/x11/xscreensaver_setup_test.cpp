@@ -249,7 +249,7 @@ TEST(XScreenSaverSetup, KeepsEveryOtherLineAndTheDaemonTakesItWithoutARestart)
                                "unfade:\t\tFalse\n"
                                "splash:\t\tFalse\n"
                                "programs:\t\t\t\t\t\t\t\t      \\\n"
-                               "\t\t\t\tsleep 600 --root\t\t\t\t    \\n\\\n"
+                               "\t\t\t\tsleep 600\t\t\t\t    \\n\\\n"
                                "\n"
                                "\n"
                                "pointerHysteresis:  10\n";
