@@ -35,7 +35,7 @@ const std::string settingsTail = "\n"
                                  "\n"
                                  "pointerHysteresis:  10\n";
 
-TEST(XScreenSaverSetup, AddsTheEntryOnceKeepingEveryOtherByte)
+TEST(XScreenSaverListEdit, AddsTheEntryOnceKeepingEveryOtherByte)
 {
     struct Case {
         const char *what;
@@ -86,14 +86,14 @@ TEST(XScreenSaverSetup, AddsTheEntryOnceKeepingEveryOtherByte)
     }
 }
 
-TEST(XScreenSaverSetup, WithoutAListOrDefaultsItSaysSo)
+TEST(XScreenSaverListEdit, WithoutAListOrDefaultsItSaysSo)
 {
     std::string error;
     EXPECT_EQ(withProgramsEntry("lock: False\n", "", error), std::nullopt);
     EXPECT_EQ(error, "no programs list to start from");
 }
 
-TEST(XScreenSaverSetup, RemovesEveryEntryThatRunsIt)
+TEST(XScreenSaverListEdit, RemovesEveryEntryThatRunsIt)
 {
     const std::string file = "lock: False\n"
                              "programs: \\\n"
