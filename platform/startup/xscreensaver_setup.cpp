@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,8 +257,13 @@ std::optional<std::string> withoutProgramsEntry(std::string_view file)
 
 XScreenSaverSetup xscreensaverSetup()
 {
+    // xscreensaver's own rule: $HOME, else the user's home in the password database.
     const char *home = std::getenv("HOME");
-    return {fs::path(home && *home ? home : ".") / ".xscreensaver", "/etc/X11/app-defaults/XScreenSaver"};
+    if (!home || !*home) {
+        const passwd *user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? user->pw_dir : "/";
+    }
+    return {fs::path(home) / ".xscreensaver", "/etc/X11/app-defaults/XScreenSaver"};
 }
 
 int addToXScreenSaver(const XScreenSaverSetup &setup)
