@@ -12,14 +12,14 @@ required=(cmake make g++ pkg-config libpng-dev binutils-mingw-w64-x86-64)
 # The X11 driver; without it the program runs headless only.
 packages=(libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev libxkbcommon-dev)
 if [[ "${1:-build}" == package ]]; then
-    required+=(dpkg-dev file fakeroot lintian debootstrap)
+    required+=(dpkg-dev debhelper devscripts file lintian appstream debootstrap)
 fi
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
                xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox icewm xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten nodejs chromium chromium-driver
-               dpkg-dev file fakeroot lintian debootstrap gdb)
+               dpkg-dev debhelper devscripts file lintian appstream debootstrap gdb)
 fi
 
 installed() {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
@@ -112,6 +113,17 @@ void HeadlessBackend::runEvent(const ScriptEvent &e)
     }
 }
 
+// Sleeps until the virtual time `until` is due in real time.
+void HeadlessBackend::keepRealTime(uint32_t until)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!realTimeFrom_) {
+        realTimeFrom_ = now;
+        realTimeElapsed_ = elapsed_;
+    }
+    std::this_thread::sleep_until(*realTimeFrom_ + std::chrono::milliseconds(until - realTimeElapsed_));
+}
+
 bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out)
 {
     // Input of a script event goes to the program one piece at a time, each
@@ -148,6 +160,7 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
             elapsed_ = *limit;
             return false;
         }
+        if (!limit && !haveEvent) keepRealTime(*next);
         elapsed_ = *next;
         if (eventAt && *eventAt <= elapsed_ && (!timerAt || *eventAt <= *timerAt)) {
             ScriptEvent &event = settings_.script[nextEvent_++];

@@ -1,8 +1,10 @@
 // The headless driver: no display, a virtual clock that jumps straight to the
 // next due timer or scripted event whenever the program waits, scripted input
-// and PNG snapshots.  Runs are the same on every machine.
+// and PNG snapshots.  Runs are the same on every machine.  A run without an
+// end (no --for) keeps real time once its script is done.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -39,6 +41,7 @@ private:
     void runEvent(const ScriptEvent &);
     void snapshot(const std::string &file);
     void queueKey(const KeyChord &, char character);
+    void keepRealTime(uint32_t until);
 
     Settings settings_;
     BackendHost *host_ = nullptr;
@@ -46,6 +49,10 @@ private:
     uint32_t scriptTime_ = 0;       // when the next script event is due
     std::size_t nextEvent_ = 0;
     std::deque<InputEvent> pending_; // input of one event, handed over one piece per wait
+    // Real time from when a run without an end has no script left: the
+    // moment, and the virtual time then.
+    std::optional<std::chrono::steady_clock::time_point> realTimeFrom_;
+    uint32_t realTimeElapsed_ = 0;
     bool snapshotFailed_ = false;
     bool scriptFailed_ = false; // a script line could not be carried out: the run stops
 };

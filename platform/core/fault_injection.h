@@ -2,10 +2,38 @@
 // failure paths ("--fail NAME" or "--fail NAME@N" on the command line).
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The platform calls that can be made to fail, in the order --help lists them.
+inline constexpr std::string_view faultNames[] = {
+    "CreateBitmap",
+    "CreateCompatibleBitmap",
+    "CreateCompatibleDC",
+    "CreatePen",
+    "CreateSolidBrush",
+    "CreateWindowEx",
+    "DialogBox",
+    "LoadBitmap",
+    "LoadIcon",
+    "LoadString",
+    "MakeProcInstance",
+    "ProfileRename",
+    "RegisterClass",
+    "RegisterWindowMessage",
+    "SetTimer",
+    "WinHelp",
+};
+
+inline bool isFaultName(std::string_view name)
+{
+    return std::find(std::begin(faultNames), std::end(faultNames), name) != std::end(faultNames);
+}
 
 class FaultInjector {
 public:

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "fault_injection.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -71,6 +73,8 @@ public:
             }
             if (word == "-h" || word == "--help") return ShowHelp{};
             if (word == "--version") return ShowVersion{};
+            if (word == "--add-to-xscreensaver") return ChangeXScreenSaverList{true};
+            if (word == "--remove-from-xscreensaver") return ChangeXScreenSaverList{false};
             if (!word.starts_with("--")) { // the saver's command line starts here
                 saverWords = true;
                 continue;
@@ -221,6 +225,11 @@ private:
                 reject("--fail", "NAME or NAME@N with N >= 1", value);
         }
         if (name.empty()) reject("--fail", "NAME or NAME@N with N >= 1", value);
+        if (!isFaultName(name)) {
+            std::string known;
+            for (std::string_view n : faultNames) known += (known.empty() ? "" : ", ") + std::string(n);
+            throw BadOption{"--fail: no call named '" + std::string(name) + "' can fail; these can: " + known};
+        }
         options_.faults.emplace_back(std::string(name), nth);
     }
 
@@ -268,13 +277,18 @@ std::string usageText()
            "  --headless           run without a display, on a virtual clock\n"
            "  --screen WxH         headless screen size, 1..8192 each (default 640x480)\n"
            "  --clock MS           headless tick count at start, 0..4294967295 (default 0)\n"
-           "  --for MS             headless: stop after MS virtual milliseconds\n"
+           "  --for MS             headless: stop after MS virtual milliseconds (without it,\n"
+           "                       the clock keeps real time once the script is done)\n"
            "  --input FILE         headless: play the event script in FILE\n"
            "  --snapshot FILE.png  headless: write the screen to FILE.png at the end\n"
            "  --windir DIR         the directory of control.ini, overriding $FRIMA_WINDIR\n"
            "  --trace FILE         write a trace of the program's messages to FILE\n"
            "  --fail NAME[@N]      make every call of NAME fail, or only the Nth; repeatable\n"
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
+           "  --add-to-xscreensaver       add Orvel-Glimmets to the programs list of\n"
+           "                       ~/.xscreensaver (made from xscreensaver's defaults when\n"
+           "                       there is none) and exit\n"
+           "  --remove-from-xscreensaver  take it out of that list and exit\n"
            "  -h, --help           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"
@@ -292,8 +306,8 @@ std::string usageText()
            "  124  when --for stopped it\n"
            "  2    for a bad option or script line (a click on a control that is not\n"
            "       there included, after the lines before it ran), an --input that is not\n"
-           "       a readable regular file, a snapshot that could not be written (after\n"
-           "       the run), or when the platform cannot start\n";
+           "       a readable regular file, a snapshot or trace that could not be written,\n"
+           "       output that could not be written, or when the platform cannot start\n";
 }
 
 } // namespace platform

@@ -37,8 +37,12 @@ struct OptionsError {
 
 struct ShowHelp {};
 struct ShowVersion {};
+// --add-to-xscreensaver, --remove-from-xscreensaver
+struct ChangeXScreenSaverList {
+    bool add;
+};
 
-using ParsedOptions = std::variant<Options, OptionsError, ShowHelp, ShowVersion>;
+using ParsedOptions = std::variant<Options, OptionsError, ShowHelp, ShowVersion, ChangeXScreenSaverList>;
 
 // argv[0] is the program name.  The options a screen-saver host gives its
 // display modes (-root, -window-id ID, -fps, ...) may come anywhere, in the

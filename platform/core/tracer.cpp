@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,7 +67,21 @@ const char *messageName(unsigned message)
     return nullptr;
 }
 
-Tracer::Tracer(const std::string &path) : file_(std::fopen(path.c_str(), "w")) {}
+Tracer::Tracer(const std::string &path) : file_(std::fopen(path.c_str(), "w"))
+{
+    if (!file_) {
+        error_ = std::strerror(errno);
+        return;
+    }
+    // An empty write fails at once on a file that takes no data (/dev/full), a
+    // closed pipe or a descriptor open for reading only.
+    checkWrite(::write(fileno(file_), "", 0) == 0);
+}
+
+void Tracer::checkWrite(bool written)
+{
+    if (!written && error_.empty()) error_ = std::strerror(errno);
+}
 
 Tracer::~Tracer()
 {
@@ -72,28 +90,30 @@ Tracer::~Tracer()
 
 void Tracer::message(char how, const std::string &window, unsigned message, uint16_t wParam, intptr_t lParam)
 {
-    if (!file_) return;
+    if (!writable()) return;
     const std::string name = nameOf(message);
+    int n;
     if (isKeyboardMessage(message))
-        std::fprintf(file_, "%*s%c %s %s * *\n", depth_ * 2, "", how, window.c_str(), name.c_str());
+        n = std::fprintf(file_, "%*s%c %s %s * *\n", depth_ * 2, "", how, window.c_str(), name.c_str());
     else
-        std::fprintf(file_, "%*s%c %s %s %04X %08X\n", depth_ * 2, "", how, window.c_str(), name.c_str(), unsigned(wParam),
-                     unsigned(uint32_t(lParam)));
-    std::fflush(file_);
+        n = std::fprintf(file_, "%*s%c %s %s %04X %08X\n", depth_ * 2, "", how, window.c_str(), name.c_str(),
+                         unsigned(wParam), unsigned(uint32_t(lParam)));
+    checkWrite(n >= 0 && std::fflush(file_) == 0);
 }
 
 void Tracer::result(const std::string &window, unsigned message, intptr_t result)
 {
-    if (!file_) return;
-    std::fprintf(file_, "%*s= %s %s %ld\n", depth_ * 2, "", window.c_str(), nameOf(message).c_str(), long(result));
-    std::fflush(file_);
+    if (!writable()) return;
+    const int n = std::fprintf(file_, "%*s= %s %s %ld\n", depth_ * 2, "", window.c_str(), nameOf(message).c_str(),
+                               long(result));
+    checkWrite(n >= 0 && std::fflush(file_) == 0);
 }
 
 void Tracer::event(const std::string &text)
 {
-    if (!file_) return;
-    std::fprintf(file_, "%*s# %s\n", depth_ * 2, "", text.c_str());
-    std::fflush(file_);
+    if (!writable()) return;
+    const int n = std::fprintf(file_, "%*s# %s\n", depth_ * 2, "", text.c_str());
+    checkWrite(n >= 0 && std::fflush(file_) == 0);
 }
 
 } // namespace platform

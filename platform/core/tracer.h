@@ -17,7 +17,10 @@ public:
     ~Tracer();
     Tracer(const Tracer &) = delete;
     Tracer &operator=(const Tracer &) = delete;
-    bool ok() const { return file_ != nullptr; }
+    // False when the file could not be opened for writing, or a write to it
+    // failed (a file that takes no data fails at once); error() says why.
+    bool ok() const { return file_ != nullptr && error_.empty(); }
+    const std::string &error() const { return error_; }
 
     // how: 'S' sent, 'P' dispatched from the queue.
     void message(char how, const std::string &window, unsigned message, uint16_t wParam, intptr_t lParam);
@@ -28,7 +31,11 @@ public:
     void leave() { --depth_; }
 
 private:
+    bool writable() const { return file_ && error_.empty(); }
+    void checkWrite(bool written);
+
     std::FILE *file_ = nullptr;
+    std::string error_;
     int depth_ = 0;
 };
 

@@ -13,8 +13,10 @@
 
 #include "core/backend.h"
 #include "core/options.h"
+#include "core/tracer.h"
 #include "core/secure_memory.h"
 #include "startup/runtime.h"
+#include "startup/xscreensaver_setup.h"
 
 using namespace platform;
 
@@ -24,6 +26,15 @@ int fail(const std::string &message)
 {
     std::fprintf(stderr, "frima: %s\n", message.c_str());
     return 2;
+}
+
+// Prints text on stdout; a failed write (a full disk, a closed pipe) is an
+// error with its message, as for any other command-line tool.
+int print(const std::string &text)
+{
+    std::fputs(text.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return fail(std::string("write error: ") + std::strerror(errno));
+    return 0;
 }
 
 // The whole of a script file into text; false with a reason when it is not a
@@ -77,14 +88,10 @@ int main(int argc, char **argv)
     makeProcessUndumpable();
     ParsedOptions parsed = parseOptions(argc, argv);
     if (auto *e = std::get_if<OptionsError>(&parsed)) return fail(e->message + " (see frima --help)");
-    if (std::holds_alternative<ShowHelp>(parsed)) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    }
-    if (std::holds_alternative<ShowVersion>(parsed)) {
-        std::fputs("frima " FRIMA_VERSION "\n", stdout);
-        return 0;
-    }
+    if (std::holds_alternative<ShowHelp>(parsed)) return print(usageText());
+    if (std::holds_alternative<ShowVersion>(parsed)) return print("frima " FRIMA_VERSION "\n");
+    if (auto *change = std::get_if<ChangeXScreenSaverList>(&parsed))
+        return change->add ? addToXScreenSaver(xscreensaverSetup()) : removeFromXScreenSaver(xscreensaverSetup());
     Options options = std::get<Options>(parsed);
     // In a host's window the program is its screen saver, whatever the line says.
     if (runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"))) options.commandLine = "/s";
@@ -108,6 +115,8 @@ int main(int argc, char **argv)
     std::unique_ptr<Runtime> runtime = createRuntime(options, std::move(script), error);
     if (!runtime) return fail(error);
     int result = runProgram(*runtime->context);
+    if (const Tracer *tracer = runtime->context->tracer.get(); tracer && !tracer->ok())
+        result = fail("cannot write the trace file " + options.traceFile + ": " + tracer->error());
     std::fflush(nullptr);
     // What the program left behind goes with the process, as it went with the
     // task; the platform is not torn down piece by piece.

@@ -87,7 +87,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     if (!options.traceFile.empty()) {
         ctx.tracer = std::make_unique<Tracer>(options.traceFile);
         if (!ctx.tracer->ok()) {
-            error = "cannot write the trace file " + options.traceFile;
+            error = "cannot write the trace file " + options.traceFile + ": " + ctx.tracer->error();
             return nullptr;
         }
     }

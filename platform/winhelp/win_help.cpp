@@ -30,7 +30,11 @@ std::vector<fs::path> helpSearchPath()
     if (ctx.profiles && !ctx.profiles->windowsDirectory().empty()) folders.push_back(ctx.profiles->windowsDirectory());
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && exe.has_parent_path()) folders.push_back(exe.parent_path());
+    if (!ec && exe.has_parent_path()) {
+        folders.push_back(exe.parent_path());
+        // An installed tree moved elsewhere (or packaged for another prefix) keeps its data beside bin/.
+        folders.push_back(exe.parent_path().parent_path() / "share" / "frima");
+    }
 #ifdef FRIMA_DATA_DIR
     folders.push_back(fs::path(FRIMA_DATA_DIR));
 #endif

@@ -949,9 +949,11 @@ TEST(HelpFileNames, SearchPath)
     Context ctx;
     PlatformBuilder(ctx).profiles("/some/windir");
     std::vector<fs::path> path = helpSearchPath();
-    ASSERT_GE(path.size(), 2u);
+    ASSERT_GE(path.size(), 3u);
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
     EXPECT_EQ(path[0], fs::path("/some/windir"));
-    EXPECT_EQ(path[1], fs::read_symlink("/proc/self/exe").parent_path());
+    EXPECT_EQ(path[1], exe.parent_path());
+    EXPECT_EQ(path[2], exe.parent_path().parent_path() / "share" / "frima");
 }
 
 } // namespace

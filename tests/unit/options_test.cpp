@@ -98,8 +98,8 @@ TEST(OptionsParse, AcceptedCommandLines)
         {{"--windir=rel"}, with([](Options &o) { o.windowsDirectory = "rel"; })},
         {{"--trace", "t.log"}, with([](Options &o) { o.traceFile = "t.log"; })},
         {{"--trace=-"}, with([](Options &o) { o.traceFile = "-"; })},
-        {{"--fail", "CreateWindowEx", "--fail=GetDC@3", "--fail", "GetDC@1"},
-         with([](Options &o) { o.faults = {{"CreateWindowEx", 0}, {"GetDC", 3}, {"GetDC", 1}}; })},
+        {{"--fail", "CreateWindowEx", "--fail=SetTimer@3", "--fail", "SetTimer@1"},
+         with([](Options &o) { o.faults = {{"CreateWindowEx", 0}, {"SetTimer", 3}, {"SetTimer", 1}}; })},
         {{"--scale", "1"}, with([](Options &o) { o.scale = 1; })},
         {{"--scale=16"}, with([](Options &o) { o.scale = 16; })},
         // A value may look like an option; it is still the value.
@@ -194,6 +194,10 @@ TEST(OptionsParse, ErrorsNameTheOptionAndTheValue)
     const std::string screen = "--screen: expected WxH with each 1..8192, got ";
     const std::string ms = ": expected milliseconds 0..4294967295, got ";
     const std::string fail = "--fail: expected NAME or NAME@N with N >= 1, got ";
+    const std::string callsThatCanFail =
+        "CreateBitmap, CreateCompatibleBitmap, CreateCompatibleDC, CreatePen, CreateSolidBrush, CreateWindowEx, "
+        "DialogBox, LoadBitmap, LoadIcon, LoadString, MakeProcInstance, ProfileRename, RegisterClass, "
+        "RegisterWindowMessage, SetTimer, WinHelp";
     const std::vector<Rejected> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--bogus=1"}, "unknown option '--bogus=1'"},
@@ -218,9 +222,11 @@ TEST(OptionsParse, ErrorsNameTheOptionAndTheValue)
         {{"--windir="}, "--windir: expected a directory, got ''"},
         {{"--snapshot", "a.bmp"}, "--snapshot: expected a file name ending in .png, got 'a.bmp'"},
         {{"--snapshot=.png"}, "--snapshot: expected a file name ending in .png, got '.png'"},
-        {{"--fail", "GetDC@0"}, fail + "'GetDC@0'"},
+        {{"--fail", "SetTimer@0"}, fail + "'SetTimer@0'"},
         {{"--fail=@2"}, fail + "'@2'"},
-        {{"--fail", "GetDC@x"}, fail + "'GetDC@x'"},
+        {{"--fail", "SetTimer@x"}, fail + "'SetTimer@x'"},
+        {{"--fail", "GetDC"}, "--fail: no call named 'GetDC' can fail; these can: " + callsThatCanFail},
+        {{"--fail=settimer@2"}, "--fail: no call named 'settimer' can fail; these can: " + callsThatCanFail},
         {{"--fail="}, fail + "''"},
         {{"--scale", "0"}, "--scale: expected a scale 1..16, got '0'"},
         {{"--scale=17"}, "--scale: expected a scale 1..16, got '17'"},
