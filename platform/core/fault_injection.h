@@ -23,6 +23,7 @@ inline constexpr std::string_view faultNames[] = {
     "LoadIcon",
     "LoadString",
     "MakeProcInstance",
+    "ProfileAlloc",
     "ProfileRename",
     "RegisterClass",
     "RegisterWindowMessage",
