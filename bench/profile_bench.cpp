@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/profile.h"
+#include "kernel/profile_store.h"
 
 namespace {
 

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "kernel/ansi.h"
-#include "kernel/profile.h"
+#include "kernel/ini_text.h"
+#include "kernel/profile_store.h"
 
 using platform::ini::IniText;
 using platform::ini::Line;

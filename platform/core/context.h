@@ -18,6 +18,7 @@ class Backend;
 class Bitmap;
 class ResourceModule;
 class ProfileStore;
+class ProfileOverlay;
 class WindowManager;
 class MessageQueue;
 class GdiState;
@@ -36,6 +37,7 @@ struct Context {
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ResourceModule> module; // the program's own resources
     std::unique_ptr<ProfileStore> profiles;
+    std::unique_ptr<ProfileOverlay> profileOverlay; // what this run says over the stored profiles; may be null
     std::unique_ptr<WindowManager> windows;
     std::unique_ptr<MessageQueue> queue;
     std::unique_ptr<GdiState> gdi;
@@ -47,7 +49,6 @@ struct Context {
 
     uint16_t instance = 0;         // the module instance handle
     uint16_t previousInstance = 0; // nonzero while another copy runs
-    bool hosted = false;           // a screen-saver host runs the program: nothing is written
 
     // The virtual screen every window paints into, and the part of it changed
     // since the backend last presented it (the screen records its writes).

@@ -1,34 +1,23 @@
 // KERNEL's profile functions and GetWindowsDirectory, over the context's
-// ProfileStore.  Without a store, reads behave as with a missing file and
-// writes fail.
+// ProfileStore and, where the run has one, its ProfileOverlay.  Without a
+// store, reads behave as with a missing file and writes fail.
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/context.h"
-#include "kernel/profile.h"
-
-namespace {
-
-// The Snowflakes slider's default in the description file a host reads
-// (resources/frima.xml): the count of a hosted run given no --max-snow.
-constexpr UINT hostedFlakeCount = 30;
-
-} // namespace
+#include "kernel/profile_overlay.h"
+#include "kernel/profile_store.h"
 
 extern "C" {
 
 UINT WINAPI GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR file)
 {
     const platform::Context &ctx = platform::context();
-    // --max-snow stands in for the stored flake count for this run only; in a
-    // host's window the host's settings are the only ones, so without the
-    // option the stored count does not count either.
-    if (key && lstrcmpi(key, "Max_Snow") == 0) {
-        if (ctx.options.maxSnow) return UINT(*ctx.options.maxSnow);
-        if (ctx.hosted) return hostedFlakeCount;
-    }
+    if (ctx.profileOverlay)
+        if (const std::optional<unsigned> value = ctx.profileOverlay->intValue(file, section, key)) return *value;
     const platform::ProfileStore *store = ctx.profiles.get();
     if (!store) return static_cast<WORD>(defaultValue);
     return store->getInt(section, key, defaultValue, file);
@@ -56,8 +45,7 @@ int WINAPI GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultTex
 BOOL WINAPI WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR file)
 {
     platform::Context &ctx = platform::context();
-    // A host's display mode leaves the user's settings as they are.
-    if (!ctx.profiles || ctx.hosted) return FALSE;
+    if (!ctx.profiles || (ctx.profileOverlay && ctx.profileOverlay->refusesWrites())) return FALSE;
     return ctx.profiles->writeString(section, key, text, file,
                                      [&ctx] { return ctx.faults.shouldFail("ProfileRename"); })
                ? TRUE

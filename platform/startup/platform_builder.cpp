@@ -4,7 +4,8 @@
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
-#include "kernel/profile.h"
+#include "kernel/profile_overlay.h"
+#include "kernel/profile_store.h"
 #include "kernel/resource_module.h"
 #include "system_classes.h"
 #include "user/message_queue.h"
@@ -51,6 +52,12 @@ PlatformBuilder &PlatformBuilder::profiles(const std::filesystem::path &windowsD
         return !ctx.backend || ctx.backend->keepProfileFile(entry, bytes);
     });
     context_.profiles->failAllocations([&ctx] { return ctx.faults.shouldFail("ProfileAlloc"); });
+    return *this;
+}
+
+PlatformBuilder &PlatformBuilder::profileOverlay(std::unique_ptr<ProfileOverlay> overlay)
+{
+    context_.profileOverlay = std::move(overlay);
     return *this;
 }
 

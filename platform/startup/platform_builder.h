@@ -26,6 +26,8 @@ public:
     PlatformBuilder &resources(std::span<const uint8_t> image);
     // The settings store of the windows directory; the backend hears of its writes.
     PlatformBuilder &profiles(const std::filesystem::path &windowsDirectory);
+    // What this run says over the stored profiles (run_overlay.h).
+    PlatformBuilder &profileOverlay(std::unique_ptr<ProfileOverlay>);
     // GDI with its stock objects and fonts.
     PlatformBuilder &gdi();
     // USER: its state, the window manager and the message queue.  Needs GDI.

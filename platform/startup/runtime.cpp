@@ -16,6 +16,7 @@
 #include "kernel/resource_module.h"
 #include "kernel/windows_directory.h"
 #include "platform_builder.h"
+#include "run_overlay.h"
 #include "user/window_manager.h"
 
 #ifdef FRIMA_HAVE_X11
@@ -95,10 +96,12 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     rt->host = std::make_unique<Host>();
     if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
+    const bool hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
     std::filesystem::path windir = resolveWindowsDirectory(options);
     build.screen(ctx.backend->screenWidth(), ctx.backend->screenHeight())
         .resources(std::span<const uint8_t>(frima_res_start, std::size_t(frima_res_end - frima_res_start)))
         .profiles(windir)
+        .profileOverlay(std::make_unique<RunOverlay>(options.maxSnow, hosted))
         .gdi()
         .user()
         .systemClasses()
@@ -111,8 +114,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     // not keep the saver, or a locker that starts it, from covering the
     // screen.  A configuration copy takes no lock and is told of none, which
     // it would not look at anyway.
-    ctx.hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));
-    if (!ctx.hosted && startsSaverMode(options.commandLine)) {
+    if (!hosted && startsSaverMode(options.commandLine)) {
         rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
         ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
     }

@@ -8,7 +8,7 @@
 
 #include "core/context.h"
 #include "kernel/ansi.h"
-#include "kernel/profile.h"
+#include "kernel/profile_store.h"
 #include "winhelp/help_file.h"
 #include "winhelp/help_window.h"
 #include "winhelp/win_help.h"

@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "backend/png_writer.h"
-#include "kernel/profile.h"
+#include "kernel/ini_text.h"
 #include "reliability_support.h"
 
 using e2e::RunResult;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "frima_run.h"
-#include "kernel/profile.h"
+#include "kernel/ini_text.h"
 
 using platform::ini::IniText;
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-#include "kernel/profile.h"
+#include "kernel/ini_text.h"
 #include "reliability_support.h"
 #include "storm_events.h"
 

@@ -10,7 +10,7 @@
 #include "core/context.h"
 #include "dialog_probe.h"
 #include "frame/frima.h"
-#include "kernel/profile.h"
+#include "kernel/profile_store.h"
 #include "password/password.h"
 #include "saver_process.h"
 

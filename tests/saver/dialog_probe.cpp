@@ -5,7 +5,7 @@
 
 #include "core/context.h"
 #include "frame/frima.h"
-#include "kernel/profile.h"
+#include "kernel/profile_store.h"
 
 namespace saver_test {
 

@@ -16,7 +16,7 @@
 #include "backend/png_writer.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
-#include "kernel/profile.h"
+#include "kernel/profile_store.h"
 #include "startup/platform_builder.h"
 #include "startup/runtime.h"
 #include "temp_dir.h"

@@ -1,104 +1,23 @@
 // The profile files ("control.ini"): the settings store behind
 // GetPrivateProfileInt, GetPrivateProfileString and WritePrivateProfileString.
 //
-// Two layers.  The pure one (namespace platform::ini) parses and edits the
-// bytes of one file and knows nothing of the disk; the ProfileStore reads and
-// replaces files inside the windows directory, with locking and crash-safe
-// replacement.
+// The store reads and replaces files inside the windows directory: the text
+// of a file is edited by ini::IniText (kernel/ini_text.h), which knows nothing
+// of the disk, and the file is replaced by kernel/atomic_file.h, which knows
+// nothing of what it holds.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "kernel/atomic_file.h"
+#include "kernel/ini_text.h"
 
 namespace platform {
-
-namespace ini {
-
-// Drops spaces and tabs at both ends.
-std::string_view trimBlanks(std::string_view text);
-// Drops one pair of double quotes around the whole text.
-std::string_view unquote(std::string_view text);
-// The integer of a profile value (already trimmed): optional sign, then "0x"
-// and hex digits or decimal digits, as far as they go; no digits give 0.
-// Wraps on 32 bits; the result is the low 16 bits.
-uint16_t parseInt(std::string_view text);
-
-// Names the editing functions accept.  A section name must not contain a line
-// end or ']'; a key must not be empty after trimming, contain a line end or
-// '=', or start with '[' or ';'; a value must not contain a line end.
-bool validSectionName(std::string_view section);
-bool validKeyName(std::string_view key);
-bool validValue(std::string_view value);
-
-// One line of a profile file, as offsets into the file's bytes.
-struct Line {
-    enum class Kind : uint8_t { Blank, Comment, Section, Key, Other };
-    Kind kind = Kind::Blank;
-    std::size_t begin = 0;      // first byte of the line
-    std::size_t contentEnd = 0; // end of the text before the line end
-    std::size_t end = 0;        // after the line end ("\r\n", "\n" or "\r"), if any
-    std::string_view name;      // Section: the name; Key: the key; both trimmed
-    std::string_view value;     // Key: everything after the first '=', untrimmed
-};
-
-// The bytes of one profile file.  Lookups follow the first section of a name
-// and, in it, the first key of a name; lines before the first section belong
-// to none.  Edits change only the lines they must and keep every other byte.
-class IniText {
-public:
-    IniText() = default;
-    explicit IniText(std::string bytes) : bytes_(std::move(bytes)) {}
-    // The bytes may hold a stored password: no copy of them outlives the text.
-    ~IniText();
-    IniText(const IniText &) = default;
-    IniText(IniText &&) = default;
-    IniText &operator=(const IniText &) = default;
-    IniText &operator=(IniText &&) = default;
-
-    const std::string &bytes() const { return bytes_; }
-    // "\r\n", "\n" or a lone "\r", after the first line end of the file;
-    // "\r\n" without one.
-    std::string_view lineEnd() const;
-    // The lines after a UTF-8 byte order mark, which belongs to no line and
-    // stays in place.
-    std::vector<Line> lines() const;
-
-    // The value with blanks and one pair of double quotes dropped; nullopt when
-    // the section or the key is missing.
-    std::optional<std::string> value(std::string_view section, std::string_view key) const;
-    // Names as spelt in the file, each name once (the first spelling).
-    std::vector<std::string> sectionNames() const;
-    std::vector<std::string> keyNames(std::string_view section) const;
-
-    // Sets key to value (trimmed of blanks): an existing key's line becomes
-    // "Key=value" with the file's spelling of the key and the line's own line
-    // end; a new key goes after the last key line of its section; a new section
-    // goes at the end of the file, after a blank line when the file does not
-    // already end with one.  False (and no change) for invalid names or value.
-    bool set(std::string_view section, std::string_view key, std::string_view value);
-    // Removes every line of the key in the section.  True when a line went.
-    bool removeKey(std::string_view section, std::string_view key);
-    // Removes every section of the name, each from its header up to the next
-    // header or the end of the file.  True when a line went.
-    bool removeSection(std::string_view section);
-
-private:
-    std::size_t textStart() const; // 3 after a byte order mark, else 0
-    void makeRoom(std::size_t extra);
-    void insertText(std::size_t at, std::string_view text);
-    void eraseText(std::size_t from, std::size_t to);
-
-    std::string bytes_;
-};
-
-} // namespace ini
 
 // A file that exists but cannot be read (no permission, an I/O error, not a
 // regular file, a symbolic link to nothing, larger than maxFileBytes, no
@@ -112,12 +31,12 @@ private:
 // windows directory that may be searched but not listed will do.
 class ProfileStore {
 public:
-    enum class ReadStatus { Ok, Missing, Unreadable };
+    using ReadStatus = atomic_file::ReadStatus;
     // What GetPrivateProfileInt gives for every key of an unreadable file: a
     // flag reads as on, a count as its largest value.
     static constexpr unsigned unreadableInt = 0xFFFF;
     // Larger files are unreadable (Windows 3.1's were a few KB).
-    static constexpr std::size_t maxFileBytes = std::size_t(1) << 20;
+    static constexpr std::size_t maxFileBytes = atomic_file::maxFileBytes;
 
     explicit ProfileStore(std::filesystem::path windowsDirectory);
 
