@@ -94,7 +94,7 @@ TEST(CommandLine, FailuresTheUserIsToldAbout)
         {{"--headless", "--fail", "Nope", "--for", "1000", "/s"}, "", 2,
          "frima: --fail: no call named 'Nope' can fail; these can: CreateBitmap, CreateCompatibleBitmap, "
          "CreateCompatibleDC, CreatePen, CreateSolidBrush, CreateWindowEx, DialogBox, LoadBitmap, LoadIcon, "
-         "LoadString, MakeProcInstance, ProfileRename, RegisterClass, RegisterWindowMessage, SetTimer, WinHelp "
+         "LoadString, MakeProcInstance, ProfileAlloc, ProfileRename, RegisterClass, RegisterWindowMessage, SetTimer, WinHelp "
          "(see frima --help)\n",
          ""},
         {{"--headless", "--fail", "SetTimer@1", "--for", "1000", "/s"}, "", 124, "", ""},

@@ -196,7 +196,7 @@ TEST(OptionsParse, ErrorsNameTheOptionAndTheValue)
     const std::string fail = "--fail: expected NAME or NAME@N with N >= 1, got ";
     const std::string callsThatCanFail =
         "CreateBitmap, CreateCompatibleBitmap, CreateCompatibleDC, CreatePen, CreateSolidBrush, CreateWindowEx, "
-        "DialogBox, LoadBitmap, LoadIcon, LoadString, MakeProcInstance, ProfileRename, RegisterClass, "
+        "DialogBox, LoadBitmap, LoadIcon, LoadString, MakeProcInstance, ProfileAlloc, ProfileRename, RegisterClass, "
         "RegisterWindowMessage, SetTimer, WinHelp";
     const std::vector<Rejected> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
