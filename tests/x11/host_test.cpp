@@ -80,8 +80,9 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowOnly)
                   GrabSuccess);
         XUngrabKeyboard(display(), CurrentTime);
         XSync(display(), False);
+        // Ended as a host's display mode ends: by the signal it was sent.
         frima->signal(SIGTERM);
-        EXPECT_EQ(frima->waitFor(5s), 0);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(HostTest, PreviewCommandLinesShowSnowAndWriteNothing)
         expectSnow(preview.id(), 320, 240);
         EXPECT_EQ(mappedTopLevels(display()).size(), 1u) << "a window of its own (the dialog?)";
         frima->signal(SIGTERM);
-        EXPECT_EQ(frima->waitFor(5s), 0);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
         EXPECT_EQ(readControlIni(dir), "[ScreenSaver.Glimmets]\r\nMax_Snow=3\r\n");
     }
 }
@@ -138,7 +139,7 @@ TEST_F(HostTest, DrawsOnTheRootWindow)
     expectSnow(DefaultRootWindow(display()), 1024, 768);
     EXPECT_TRUE(mappedTopLevels(display()).empty());
     frima->signal(SIGINT);
-    EXPECT_EQ(frima->waitFor(5s), 0);
+    EXPECT_EQ(frima->waitFor(5s), 128 + SIGINT);
 }
 
 TEST_F(HostTest, IgnoresInput)
@@ -156,7 +157,7 @@ TEST_F(HostTest, IgnoresInput)
     runCommand({xdotool, "key", "a"}, {env});
     EXPECT_FALSE(frima->waitFor(1s)) << "input ended the saver: that is the host's to do";
     frima->signal(SIGTERM);
-    EXPECT_EQ(frima->waitFor(5s), 0);
+    EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
 }
 
 TEST_F(HostTest, EndsWhenTheWindowGoes)
