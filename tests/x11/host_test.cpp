@@ -160,6 +160,33 @@ TEST_F(HostTest, IgnoresInput)
     EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
 }
 
+// The host resizes its window (the daemon does when the screen changes):
+// the field starts afresh at the new size, snow piling at the new bottom edge.
+TEST_F(HostTest, FollowsTheHostResizingItsWindow)
+{
+    struct Case {
+        const char *name;
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } cases[] = {{"smaller", 400, 300, 400, 200}, {"larger", 300, 200, 400, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow host(display(), 0, 0, c.fromWidth, c.fromHeight, red, 0);
+        TempDir dir;
+        auto frima = startFrima(*server_, dir, {"--max-snow", "30", "-window-id", hex(host.id()), "/s"});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(frima->running()) << frima->stderrText();
+        XResizeWindow(display(), host.id(), unsigned(c.toWidth), unsigned(c.toHeight));
+        XSync(display(), False);
+        std::string why;
+        EXPECT_TRUE(eventually([&] { return pileAtBottom(display(), host.id(), 0, 0, c.toWidth, c.toHeight, why); },
+                               20s))
+            << "no snow at rest along the new bottom edge: " << why;
+        expectSnow(host.id(), c.toWidth, c.toHeight);
+        frima->signal(SIGTERM);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
+    }
+}
+
 TEST_F(HostTest, EndsWhenTheWindowGoes)
 {
     auto host = std::make_unique<TestWindow>(display(), 0, 0, 300, 200, red, 0);

@@ -217,14 +217,6 @@ int desktopPixels(Display *d, int x, int y, int width, int height)
     return n;
 }
 
-// Snow at rest along the bottom edge of an area of the root window: the
-// flakes' band (they are up to 59 pixels tall).
-bool pileAtBottom(Display *d, int x, int y, int width, int height, int &resting)
-{
-    resting = restingWhite(d, DefaultRootWindow(d), x, y + height - 63, width, 63);
-    return resting > 0;
-}
-
 struct Resize {
     const char *name;
     int fromWidth, fromHeight, toWidth, toHeight;
@@ -260,9 +252,10 @@ TEST_P(ScreenResize, TheFieldFollowsTheScreen)
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(desktopPixels(d, 0, 0, r.toWidth, r.toHeight), 0) << "the desktop shows 500 ms after the change";
     EXPECT_TRUE(fieldOn(d, {0, 0, 0, r.toWidth, r.toHeight}).has_value());
-    int resting = 0;
-    EXPECT_TRUE(eventually([&] { return pileAtBottom(d, 0, 0, r.toWidth, r.toHeight, resting); }, 25s))
-        << "no snow at rest along the new bottom edge";
+    std::string why;
+    EXPECT_TRUE(
+        eventually([&] { return pileAtBottom(d, DefaultRootWindow(d), 0, 0, r.toWidth, r.toHeight, why); }, 25s))
+        << "no snow at rest along the new bottom edge: " << why;
     EXPECT_EQ(desktopPixels(d, 0, 0, r.toWidth, r.toHeight), 0);
     ASSERT_TRUE(frima->running()) << frima->stderrText();
     frima->signal(SIGTERM);
@@ -291,9 +284,9 @@ TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAField)
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(desktopPixels(d, 0, 0, 1600, 600), 0) << "the desktop shows on the new monitor after 500 ms";
     EXPECT_TRUE(fieldOn(d, {0, 800, 0, 800, 600}).has_value());
-    int resting = 0;
-    EXPECT_TRUE(eventually([&] { return pileAtBottom(d, 800, 0, 800, 600, resting); }, 25s))
-        << "no snow at rest along the new monitor's bottom edge";
+    std::string why;
+    EXPECT_TRUE(eventually([&] { return pileAtBottom(d, DefaultRootWindow(d), 800, 0, 800, 600, why); }, 25s))
+        << "no snow at rest along the new monitor's bottom edge: " << why;
     ASSERT_TRUE(frima->running()) << frima->stderrText();
     frima->signal(SIGTERM);
     EXPECT_EQ(frima->waitFor(5s), 0);

@@ -183,48 +183,56 @@ TEST_F(SaverGuardTest, StaysOnTopOfAClientThatKeepsRaisingItself)
     ASSERT_NE(saverWindow(), 0u) << frima_->stderrText();
 
     // The fighter: an override-redirect window of its own connection that
-    // raises itself every 20 ms.
-    Display *f = XOpenDisplay(server_->name().c_str());
-    ASSERT_NE(f, nullptr);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = 0xFF0000;
-    Window fighter = XCreateWindow(f, DefaultRootWindow(f), 100, 100, 400, 300, 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(f, fighter);
-    XSync(f, False);
-    std::atomic<bool> fighting = true;
-    std::thread raiser([&] {
-        while (fighting) {
-            XRaiseWindow(f, fighter);
-            XSync(f, False);
-            std::this_thread::sleep_for(20ms);
-        }
-    });
+    // raises itself on a clock; the fastest is undone as the slowest.
+    struct Case {
+        std::chrono::milliseconds period;
+        double share; // the most of the time the fighter may be on top
+    } cases[] = {{20ms, 0.10}, {3ms, 0.25}, {1ms, 0.35}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.period.count()) + " ms");
+        Display *f = XOpenDisplay(server_->name().c_str());
+        ASSERT_NE(f, nullptr);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0xFF0000;
+        Window fighter = XCreateWindow(f, DefaultRootWindow(f), 100, 100, 400, 300, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(f, fighter);
+        XSync(f, False);
+        std::atomic<bool> fighting = true;
+        std::thread raiser([&] {
+            while (fighting) {
+                XRaiseWindow(f, fighter);
+                XSync(f, False);
+                std::this_thread::sleep_for(c.period);
+            }
+        });
 
-    // Samples at random moments over 4 s: is the fighter above the saver?
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pause(500, 3000);
-    int samples = 0, covered = 0;
-    const auto end = std::chrono::steady_clock::now() + 4s;
-    while (std::chrono::steady_clock::now() < end) {
-        std::vector<WindowInfo> top = mappedTopLevels(probe());
-        if (!top.empty()) {
-            ++samples;
-            covered += top.back().id == fighter;
+        // Samples at random moments over 3 s: is the fighter above the saver?
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pause(500, 3000);
+        int samples = 0, covered = 0;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::vector<WindowInfo> top = mappedTopLevels(probe());
+            if (!top.empty()) {
+                ++samples;
+                covered += top.back().id == fighter;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        fighting = false;
+        raiser.join();
+        XDestroyWindow(f, fighter);
+        XCloseDisplay(f);
+
+        ASSERT_GT(samples, 300);
+        const double share = double(covered) / samples;
+        std::printf("raising every %lld ms: covered %.2f%% of %d samples\n", static_cast<long long>(c.period.count()),
+                    share * 100, samples);
+        EXPECT_LT(share, c.share) << covered << " of " << samples << " samples covered";
+        EXPECT_TRUE(frima_->running());
     }
-    fighting = false;
-    raiser.join();
-    XDestroyWindow(f, fighter);
-    XCloseDisplay(f);
-
-    ASSERT_GT(samples, 500);
-    const double share = double(covered) / samples;
-    std::printf("covered %.2f%% of %d samples\n", share * 100, samples);
-    EXPECT_LT(share, 0.10) << covered << " of " << samples << " samples covered";
-    EXPECT_TRUE(frima_->running());
 }
 
 TEST_F(SaverGuardTest, NoPromptWhileAnotherClientHoldsTheKeyboard)

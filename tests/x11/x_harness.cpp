@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -309,15 +310,18 @@ bool showsSnow(Display *d, Window w, int x, int y, int width, int height, std::s
     return !pixels.empty() && white > 0 && other == 0;
 }
 
-int restingWhite(Display *d, Window w, int x, int y, int width, int height)
+bool pileAtBottom(Display *d, Window w, int x, int y, int width, int height, std::string &why)
 {
-    const std::vector<uint32_t> before = pixelsOf(d, w, x, y, width, height);
+    const int band = std::min(63, height / 2);
+    const std::vector<uint32_t> before = pixelsOf(d, w, x, y + height - 2 * band, width, 2 * band);
     std::this_thread::sleep_for(1s);
-    const std::vector<uint32_t> after = pixelsOf(d, w, x, y, width, height);
-    if (before.size() != after.size()) return 0;
-    int n = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) n += before[i] == 0xFFFFFF && after[i] == 0xFFFFFF;
-    return n;
+    const std::vector<uint32_t> after = pixelsOf(d, w, x, y + height - 2 * band, width, 2 * band);
+    if (before.empty() || before.size() != after.size()) return false;
+    int above = 0, edge = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] == 0xFFFFFF && after[i] == 0xFFFFFF) (int(i) / width < band ? above : edge) += 1;
+    why = std::to_string(edge) + " pixels at rest along the edge, " + std::to_string(above) + " above";
+    return edge > 100 && edge > 3 * above;
 }
 
 bool defineMonitors(Display *d, const std::vector<MonitorArea> &monitors)

@@ -100,9 +100,11 @@ std::vector<uint32_t> pixelsOf(Display *, Window, int x, int y, int width, int h
 // white; why says how many of each it found.
 bool showsSnow(Display *, Window, int x, int y, int width, int height, std::string &why);
 
-// Pixels that are white in two looks at an area a second apart: snow at
-// rest (falling flakes move several pixels a second).
-int restingWhite(Display *, Window, int x, int y, int width, int height);
+// Snow at rest along the bottom edge of an area of a window: pixels white in
+// two looks a second apart (falling flakes move), many more of them in the
+// flakes' band along the edge (they are up to 59 pixels tall and rest
+// within 4 of it) than in the band above; why gives both counts.
+bool pileAtBottom(Display *, Window, int x, int y, int width, int height, std::string &why);
 
 // RandR 1.5 monitors defined on the server's first screen, as a user would
 // with xrandr --setmonitor (names TEST-0, TEST-1, ... by position in the
