@@ -277,6 +277,23 @@ TEST_F(SaverGuardTest, NoPromptWhileAnotherClientHoldsTheKeyboard)
     XCloseDisplay(snoop);
 }
 
+// A grab that keeps both of the saver's from the start for seconds is a
+// locker's (xsecurelock, i3lock): the saver does not fight it for the top of
+// the screen and says so.
+TEST_F(SaverGuardTest, GivesUpOverAGrabThatLasts)
+{
+    TestWindow locker(probe(), 0, 0, displayWidth, displayHeight, 0x0000FF, KeyPressMask);
+    ASSERT_EQ(XGrabKeyboard(probe(), locker.id(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(probe(), False);
+    startSaver(protectedIni);
+    EXPECT_EQ(frima_->waitFor(10s), 2);
+    const std::string message = frima_->stderrText();
+    EXPECT_NE(message.find("held the keyboard or the pointer"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(mappedTopLevels(probe()).size(), 1u) << "a window of the saver's is left";
+    XUngrabKeyboard(probe(), CurrentTime);
+}
+
 TEST_F(SaverGuardTest, TakesNoMadeUpInput)
 {
     startSaver(protectedIni);
