@@ -260,7 +260,7 @@ std::string usageText()
            "Options (the value may also follow an '=', as in --screen=800x600):\n"
            "  --headless           run without a display, on a virtual clock\n"
            "  --screen WxH         headless screen size, 1..8192 each (default 640x480)\n"
-           "  --clock MS           tick count at start, 0..4294967295 (default: 0 headless, else the system's)\n"
+           "  --clock MS           tick count at start, 0..4294967295 (headless default 0)\n"
            "  --for MS             headless: stop after MS virtual milliseconds\n"
            "  --input FILE         headless: play the event script in FILE\n"
            "  --snapshot FILE.png  headless: write the screen to FILE.png at the end\n"

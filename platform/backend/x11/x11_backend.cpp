@@ -209,6 +209,8 @@ void X11Backend::resizeScreen(int displayWidth, int displayHeight, std::vector<I
 
 void X11Backend::followMonitors(std::vector<InputEvent> &out)
 {
+    // The configuration dialog's windows stay where and as large as they are.
+    if (!fullScreen_) return;
     std::vector<Monitor> now = listMonitors(connection_->display());
     if (now == monitors_) return;
     monitors_ = std::move(now);
@@ -216,9 +218,9 @@ void X11Backend::followMonitors(std::vector<InputEvent> &out)
     origin_ = Point{primary.left, primary.top};
     if (primary.width() != displayWidth_ || primary.height() != displayHeight_)
         resizeScreen(primary.width(), primary.height(), out);
-    else if (fullScreen_)
+    else
         fullScreen_->reshape(primary, Rect{0, 0, width_, height_});
-    if (!fullScreen_ || !fullScreen_->shown()) return;
+    if (!fullScreen_->shown()) return;
     const std::vector<Monitor> others(monitors_.begin() + 1, monitors_.end());
     if (fields_)
         fields_->update(others, this->now());
