@@ -263,7 +263,9 @@ TEST_P(ScreenResize, TheFieldFollowsTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenResize,
-                         ::testing::Values(Resize{"Shrinks", 1024, 768, 800, 600}, Resize{"Grows", 800, 600, 1024, 768}),
+                         ::testing::Values(Resize{"Shrinks", 1024, 768, 800, 600}, Resize{"Grows", 800, 600, 1024, 768},
+                                           // From scale 2 (an 800x600 screen) to scale 1.
+                                           Resize{"Rescales", 1600, 1200, 1024, 768}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A RandR monitor defined while the saver shows gets a field of its own.
