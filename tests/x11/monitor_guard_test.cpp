@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include <X11/extensions/Xrandr.h>
+
 #include "x_harness.h"
 
 using namespace x11test;
@@ -268,8 +270,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenResize,
                                            Resize{"Rescales", 1600, 1200, 1024, 768}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A RandR monitor defined while the saver shows gets a field of its own.
-TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAField)
+// A RandR monitor defined while the saver shows gets a field of its own,
+// which goes again with the monitor.
+TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAFieldTillItGoes)
 {
     if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed";
     XvfbServer server(1600, 600);
@@ -289,6 +292,14 @@ TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAField)
     std::string why;
     EXPECT_TRUE(eventually([&] { return pileAtBottom(d, DefaultRootWindow(d), 800, 0, 800, 600, why); }, 25s))
         << "no snow at rest along the new monitor's bottom edge: " << why;
+    ASSERT_TRUE(frima->running()) << frima->stderrText();
+    // Taken away again: its field and copy go with it.
+    ASSERT_EQ(childrenOf(frima->pid()).size(), 1u);
+    XRRDeleteMonitor(d, DefaultRootWindow(d), XInternAtom(d, "TEST-1", False));
+    XSync(d, False);
+    EXPECT_TRUE(eventually([&] { return !fieldOn(d, {0, 800, 0, 800, 600}) && childrenOf(frima->pid()).empty(); },
+                           2s))
+        << "the field of a monitor taken away stays";
     ASSERT_TRUE(frima->running()) << frima->stderrText();
     frima->signal(SIGTERM);
     EXPECT_EQ(frima->waitFor(5s), 0);
