@@ -23,6 +23,13 @@ void StartPlowIfDue(void)
     }
 }
 
+void ResetPlow(void)
+{
+    tickCounter = 0;
+    plowActive = 0;
+    sweepRect.left = sweepRect.top = sweepRect.right = sweepRect.bottom = 0;
+}
+
 void AdvancePlow(HDC screenDC, HDC imageDC)
 {
     if (!plowActive) return;

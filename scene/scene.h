@@ -15,5 +15,6 @@ extern RECT sweepRect;
 
 void StartPlowIfDue(void);
 void AdvancePlow(HDC screenDC, HDC imageDC);
+void ResetPlow(void);
 
 #endif

@@ -204,6 +204,15 @@ LRESULT CALLBACK SCREENSAVERPROC(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_TIMER:
         SnowTick(window);
         break;
+    case WM_SIZE:
+        /* The display changed size under the saver: the field starts afresh,
+         * its snow to pile along the new bottom edge. */
+        if ((short)LOWORD(lParam) != screenWidth || (short)HIWORD(lParam) != screenHeight) {
+            DestroyScene(window);
+            ResetPlow();
+            CreateScene(window);
+        }
+        break;
     case WM_DESTROY:
         DestroyScene(window);
         break;

@@ -110,6 +110,11 @@ void HeadlessBackend::runEvent(const ScriptEvent &e)
         pending_.push_back(a);
         break;
     }
+    case ScriptEvent::Kind::Resize:
+        settings_.width = e.x;
+        settings_.height = e.y;
+        pending_.push_back(InputEvent{InputEvent::Kind::ScreenSize, Point{e.x, e.y}});
+        break;
     }
 }
 

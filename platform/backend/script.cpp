@@ -307,6 +307,10 @@ ScriptEvent parseLine(std::string_view line, const std::vector<std::string_view>
         e.kind = ScriptEvent::Kind::Deactivate;
     } else if (ansiEqualNoCase(name, "activate")) {
         e.kind = ScriptEvent::Kind::Activate;
+    } else if (ansiEqualNoCase(name, "resize")) {
+        e.kind = ScriptEvent::Kind::Resize;
+        e.x = args.number<int>("width", 1, 8192);
+        e.y = args.number<int>("height", 1, 8192);
     } else {
         throw LineError{"unknown event '" + std::string(name) + "'"};
     }

@@ -21,11 +21,12 @@ struct KeyChord {
 
 struct ScriptEvent {
     // Deactivate and Activate: another program takes the input from this one, or gives it back.
-    enum class Kind { Wait, Move, Click, ClickControl, Key, Type, Snapshot, Deactivate, Activate };
+    // Resize: the display's screen takes the size x by y.
+    enum class Kind { Wait, Move, Click, ClickControl, Key, Type, Snapshot, Deactivate, Activate, Resize };
     Kind kind = Kind::Wait;
     int line = 0;          // 1-based line in the script
     uint32_t waitMs = 0;   // Wait
-    int x = 0, y = 0;      // Move, Click: screen position; ClickControl: offset when hasOffset
+    int x = 0, y = 0;      // Move, Click: screen position; ClickControl: offset when hasOffset; Resize: size
     int button = 0;        // Click, ClickControl: 0 left, 1 right, 2 middle
     int controlId = 0;     // ClickControl
     bool hasOffset = false;

@@ -18,7 +18,8 @@ class Bitmap;
 // Hardware input as the display reports it, before USER turns it into messages.
 struct InputEvent {
     // Close: the desktop (its window manager) asks a top-level window to close.
-    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate, Close };
+    // ScreenSize: the display's screen changed size; position is the new width and height.
+    enum class Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Character, Activate, Deactivate, Close, ScreenSize };
     Kind kind = Kind::MouseMove;
     Point position;     // screen pixels (mouse events)
     int button = 0;     // 0 left, 1 right, 2 middle
@@ -54,6 +55,7 @@ public:
 
     // Opens the display; false with a one-line reason when it cannot.
     virtual bool open(BackendHost &host, std::string &error) = 0;
+    // The size at open; a ScreenSize event tells of a new one.
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
 

@@ -276,7 +276,7 @@ std::string usageText()
            "Options (the value may also follow an '=', as in --screen=800x600):\n"
            "  --headless           run without a display, on a virtual clock\n"
            "  --screen WxH         headless screen size, 1..8192 each (default 640x480)\n"
-           "  --clock MS           headless tick count at start, 0..4294967295 (default 0)\n"
+           "  --clock MS           tick count at start, 0..4294967295 (headless default 0)\n"
            "  --for MS             headless: stop after MS virtual milliseconds (without it,\n"
            "                       the clock keeps real time once the script is done)\n"
            "  --input FILE         headless: play the event script in FILE\n"

@@ -101,6 +101,10 @@ void MessageQueue::pushInput(const InputEvent &e)
     case InputEvent::Kind::Deactivate:
         windows().applicationDeactivated();
         return;
+    case InputEvent::Kind::ScreenSize:
+        // Not in the middle of whatever the program is doing: when it next waits.
+        newScreenSize_ = e.position;
+        return;
     case InputEvent::Kind::Close:
         // As the Close item of its system menu; a window disabled by a modal
         // dialog cannot be closed from its frame either.
@@ -461,6 +465,13 @@ void MessageQueue::idle()
         std::exit(3);
     }
     reportStatsIfAsked(context_, timers_.size());
+    if (newScreenSize_) {
+        windows().resizeScreen(newScreenSize_->x, newScreenSize_->y);
+        newScreenSize_.reset();
+        setCursor(cursor_, false);
+        // The windows paint afresh before anything is shown or waited for.
+        return;
+    }
     windows().notifyBackend();
     if (!context_.screenChanged.empty()) {
         b->present(*context_.screen, context_.screenChanged);

@@ -71,6 +71,7 @@ private:
     bool quitPosted_ = false;
     int quitCode_ = 0;
     Point cursor_;
+    std::optional<Point> newScreenSize_; // taken when the program next waits
     std::array<uint8_t, 256> keys_{};
     MSG last_{};
     // The character that the last key-down removed from the queue types, for TranslateMessage.

@@ -1,6 +1,11 @@
 // What needs painting: invalidating and validating, exposing an uncovered
-// screen area, the desktop, and the next window WM_PAINT goes to.
+// screen area, a screen of a new size, the desktop, and the next window
+// WM_PAINT goes to.
 #include "window_manager.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "core/context.h"
 #include "gdi/bitmap.h"
@@ -61,6 +66,30 @@ void WindowManager::exposeScreenArea(const Rect &screenRect)
         uncovered.subtract(w->rect);
     }
     paintDesktop(uncovered);
+}
+
+void WindowManager::resizeScreen(int width, int height)
+{
+    const Rect old{0, 0, context_.screen->width(), context_.screen->height()};
+    const Rect whole{0, 0, width, height};
+    if (old == whole || whole.empty()) return;
+    context_.screen = std::make_unique<Bitmap>(width, height, 24);
+    context_.screenChanged.clear();
+    layoutChanged();
+    const std::vector<HWND> tops = topLevel_; // WM_SIZE may change the list
+    for (HWND t : tops) {
+        const Window *w = get(t);
+        if (!w) continue;
+        if (w->rect == old) {
+            setWindowRect(t, whole);
+            continue;
+        }
+        // Moved no more than it takes to be on the screen again, top-left first.
+        const int dx = std::max(std::min(0, width - w->rect.right), -w->rect.left);
+        const int dy = std::max(std::min(0, height - w->rect.bottom), -w->rect.top);
+        if (dx || dy) setWindowRect(t, w->rect.offset(dx, dy));
+    }
+    exposeScreenArea(whole);
 }
 
 void WindowManager::paintDesktop(const Region &area)

@@ -63,6 +63,10 @@ public:
     void invalidate(HWND, const Rect *screenRect, bool erase);
     void validate(HWND, const Rect *screenRect);
     void exposeScreenArea(const Rect &screenRect); // something that covered it went away
+    // The display's screen changed size: a new screen, windows that covered
+    // the old one resized to cover it (WM_SIZE), the others kept on it, all
+    // shown afresh.
+    void resizeScreen(int width, int height);
     HWND windowNeedingPaint() const;
     uint32_t desktopColour() const { return desktopColour_; }
     void setDesktopColour(uint32_t rgb) { desktopColour_ = rgb; }

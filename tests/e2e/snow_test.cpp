@@ -338,6 +338,46 @@ INSTANTIATE_TEST_SUITE_P(
                     SceneCase{"OneFlakeTwoPasses", 5, 160, 120, 1, 2100, withPlow | covers::secondPass}),
     [](const testing::TestParamInfo<SceneCase> &i) { return std::string(i.param.name); });
 
+// The display's screen changes size under the saver (a monitor resized, a
+// host's window resized): the field starts afresh at the new size, seeded
+// with the tick count of the change, its snow resting and its plow driving
+// along the new bottom edge; nothing of the old field is left.
+TEST(SnowScene, AResizedScreenStartsTheFieldAfresh)
+{
+    struct Case {
+        const char *name;
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } cases[] = {{"smaller", 640, 480, 400, 300}, {"larger", 320, 240, 560, 420}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t clock = 777;
+        const int resizedAt = tickMs * 40 + 1, ticks = 560; // past the plow's first pass
+        TempDir dir;
+        FrimaRun r;
+        r.trace = false;
+        r.windir = dir / "windows";
+        std::filesystem::create_directories(r.windir);
+        support::writeFile(r.windir / "control.ini", maxSnowIni("20"));
+        const std::string last = (dir / "last.png").string();
+        r.options = {"--clock", std::to_string(clock), "--screen",
+                     std::to_string(c.fromWidth) + "x" + std::to_string(c.fromHeight), "--for",
+                     std::to_string(resizedAt + tickMs * ticks), "--snapshot", last};
+        r.saverArgs = {"/s"};
+        r.script = "wait " + std::to_string(resizedAt) + "\nresize " + std::to_string(c.toWidth) + " " +
+                   std::to_string(c.toHeight) + "\n";
+        RunResult run = r.run();
+        ASSERT_EQ(run.status, 124) << run.err;
+        Screen screen;
+        std::string error;
+        ASSERT_TRUE(platform::readPng(last, screen.width, screen.height, screen.pixels, error)) << error;
+        SnowModel m(c.toWidth, c.toHeight, clock + resizedAt, 20, resources);
+        m.run(ticks);
+        EXPECT_GT(m.restCount, 0);
+        EXPECT_EQ(m.plowPasses, 1);
+        EXPECT_TRUE(sameScreen(screen, m, std::string("resized-") + c.name));
+    }
+}
+
 TEST(SnowScene, TwoRunsGiveByteIdenticalSnapshots)
 {
     std::string pictures[2];

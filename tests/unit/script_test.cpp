@@ -121,6 +121,7 @@ TEST(ScriptParse, EveryEventForm)
         {"snapshot dir/A.PNG", event(Kind::Snapshot, [](ScriptEvent &e) { e.text = "dir/A.PNG"; })},
         {"deactivate", event(Kind::Deactivate, [](ScriptEvent &) {})},
         {"Activate", event(Kind::Activate, [](ScriptEvent &) {})},
+        {"resize 800 600", event(Kind::Resize, [](ScriptEvent &e) { e.x = 800, e.y = 600; })},
     };
     for (const LineCase &c : cases) {
         SCOPED_TRACE(c.line);
@@ -172,6 +173,8 @@ TEST(ScriptParse, ErrorsNameTheLine)
         {"wait 10 20", 1, "wait: unexpected '20'"},
         {"wait 5 # trailing", 1, "wait: unexpected '#'"}, // comments take whole lines only
         {"move 1", 1, "move: missing Y"},
+        {"resize 0 10", 1, "resize: expected width 1..8192, got '0'"},
+        {"resize 10", 1, "resize: missing height"},
         {"move 1 40000", 1, "move: expected Y -32768..32767, got '40000'"},
         {"move 1 2 3", 1, "move: unexpected '3'"},
         {"click", 1, "click: missing X or #ID"},

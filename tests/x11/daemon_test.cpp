@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -116,17 +117,24 @@ std::vector<Start> frimaStarts(const std::string &log)
 
 class Daemon {
 public:
-    Daemon(const XvfbServer &server, const TempDir &dir, const std::string &programsLine)
+    // settings: values of .xscreensaver that replace the test's own.
+    Daemon(const XvfbServer &server, const TempDir &dir, const std::string &programsLine,
+           const std::map<std::string, std::string> &settings = {})
         : user_(unprivilegedUser()), home_(dir / "home"), log_(dir / "daemon.log")
     {
         std::filesystem::create_directories(home_ / "bin");
         std::filesystem::create_directories(home_ / "windows");
         // A copy of the program of its own, reachable by the unprivileged user as plain "frima".
         std::filesystem::copy_file(FRIMA_EXE, home_ / "bin" / "frima");
-        std::ofstream(home_ / ".xscreensaver") << "mode: one\nselected: 0\ntimeout: 1:00:00\ncycle: 0:00:00\n"
-                                                  "lock: False\nfade: False\nunfade: False\nsplash: False\n"
-                                                  "dpmsEnabled: False\nprograms: \\\n"
-                                               << programsLine << "\n\n";
+        std::map<std::string, std::string> values = {
+            {"mode", "one"},     {"selected", "0"},  {"timeout", "1:00:00"}, {"cycle", "0:00:00"},
+            {"lock", "False"},   {"fade", "False"},  {"unfade", "False"},    {"splash", "False"},
+            {"dpmsEnabled", "False"}};
+        for (const auto &[name, value] : settings) values[name] = value;
+        std::ofstream file(home_ / ".xscreensaver");
+        for (const auto &[name, value] : values) file << name << ": " << value << "\n";
+        file << "programs: \\\n" << programsLine << "\n\n";
+        file.close();
         for (const auto &p : std::filesystem::recursive_directory_iterator(dir.path()))
             chown(p.path().c_str(), user_.uid, user_.gid);
         chown(dir.path().c_str(), user_.uid, user_.gid);
@@ -218,3 +226,73 @@ INSTANTIATE_TEST_SUITE_P(Screens, DaemonTest,
                          ::testing::Values(std::vector<std::pair<int, int>>{{800, 600}},
                                            std::vector<std::pair<int, int>>{{800, 600}, {640, 480}}),
                          [](const auto &info) { return std::to_string(info.param.size()) + "Screens"; });
+
+namespace {
+
+bool daemonAvailable()
+{
+    return XvfbServer::available() && !findProgram("xscreensaver").empty() &&
+           !findProgram("xscreensaver-command").empty();
+}
+
+} // namespace
+
+// A hack the daemon stops ends the way a stock one does, by the signal: the
+// daemon's log says so at each cycle and at the end, never "abnormally".
+TEST(DaemonLog, FrimaEndsNormallyOnCycleAndDeactivate)
+{
+    if (!daemonAvailable()) GTEST_SKIP() << "Xvfb or xscreensaver is not installed";
+    XvfbServer server(800, 600);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    TempDir dir;
+    Daemon daemon(server, dir, readmeProgramsLine(), {{"cycle", "0:00:03"}});
+    ASSERT_TRUE(daemon.started()) << daemon.log();
+    ASSERT_TRUE(eventually([&] { return daemon.command("-activate") == 0; }, 10s)) << daemon.log();
+    // A cycle stops the copy and starts another.
+    ASSERT_TRUE(eventually([&] { return frimaStarts(daemon.log()).size() >= 2; }, 15s)) << daemon.log();
+    ASSERT_EQ(daemon.command("-deactivate"), 0);
+    const std::vector<Start> starts = frimaStarts(daemon.log());
+    for (const Start &s : starts)
+        EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 5s)) << "pid " << s.pid << "\n" << daemon.log();
+    std::this_thread::sleep_for(500ms);
+    // The daemon's helper that reaps the copies goes with the deactivation:
+    // the last copy's end is not logged, and must not be logged as abnormal.
+    const std::string log = daemon.log();
+    for (const Start &s : starts) {
+        SCOPED_TRACE("pid " + std::to_string(s.pid));
+        const std::string child = "pid " + std::to_string(s.pid) + " (frima)";
+        EXPECT_EQ(log.find(child + " exited abnormally"), std::string::npos) << log;
+        if (&s != &starts.back()) {
+            EXPECT_NE(log.find(child + " exited normally with SIGTERM"), std::string::npos) << log;
+        }
+    }
+}
+
+// Over a locked daemon the saver does not start: the daemon's unlock dialog
+// stays the top of the screen, and the refusal is a message and a failure.
+TEST(DaemonLog, TheSaverDoesNotStartOverALockedDaemon)
+{
+    if (!daemonAvailable()) GTEST_SKIP() << "Xvfb or xscreensaver is not installed";
+    XvfbServer server(800, 600);
+    ASSERT_TRUE(server.ok()) << server.failure();
+    TempDir dir;
+    Daemon daemon(server, dir, readmeProgramsLine(), {{"lock", "True"}, {"lockTimeout", "0:00:00"}});
+    ASSERT_TRUE(daemon.started()) << daemon.log();
+    ASSERT_TRUE(eventually([&] { return daemon.command("-lock") == 0; }, 10s)) << daemon.log();
+    ASSERT_TRUE(eventually([&] { return !frimaStarts(daemon.log()).empty(); }, 10s)) << daemon.log();
+    std::this_thread::sleep_for(1s);
+    TempDir own;
+    auto frima = startFrima(server, own, {"/s"});
+    EXPECT_EQ(frima->waitFor(5s), 2);
+    const std::string message = frima->stderrText();
+    EXPECT_NE(message.find("locked by xscreensaver"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    // Nothing of the saver's own over the daemon's windows.
+    for (const WindowInfo &w : mappedTopLevels(server.display())) {
+        char *name = nullptr;
+        if (XFetchName(server.display(), w.id, &name) && name) {
+            EXPECT_STRNE(name, "frima") << "the saver left a window over the locked screen";
+            XFree(name);
+        }
+    }
+}

@@ -80,8 +80,9 @@ TEST_F(HostTest, DrawsIntoTheHostsWindowOnly)
                   GrabSuccess);
         XUngrabKeyboard(display(), CurrentTime);
         XSync(display(), False);
+        // Ended as a host's display mode ends: by the signal it was sent.
         frima->signal(SIGTERM);
-        EXPECT_EQ(frima->waitFor(5s), 0);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
     }
 }
 
@@ -125,7 +126,7 @@ TEST_F(HostTest, PreviewCommandLinesShowSnowAndWriteNothing)
         expectSnow(preview.id(), 320, 240);
         EXPECT_EQ(mappedTopLevels(display()).size(), 1u) << "a window of its own (the dialog?)";
         frima->signal(SIGTERM);
-        EXPECT_EQ(frima->waitFor(5s), 0);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
         EXPECT_EQ(readControlIni(dir), "[ScreenSaver.Glimmets]\r\nMax_Snow=3\r\n");
     }
 }
@@ -138,7 +139,7 @@ TEST_F(HostTest, DrawsOnTheRootWindow)
     expectSnow(DefaultRootWindow(display()), 1024, 768);
     EXPECT_TRUE(mappedTopLevels(display()).empty());
     frima->signal(SIGINT);
-    EXPECT_EQ(frima->waitFor(5s), 0);
+    EXPECT_EQ(frima->waitFor(5s), 128 + SIGINT);
 }
 
 TEST_F(HostTest, IgnoresInput)
@@ -156,7 +157,34 @@ TEST_F(HostTest, IgnoresInput)
     runCommand({xdotool, "key", "a"}, {env});
     EXPECT_FALSE(frima->waitFor(1s)) << "input ended the saver: that is the host's to do";
     frima->signal(SIGTERM);
-    EXPECT_EQ(frima->waitFor(5s), 0);
+    EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
+}
+
+// The host resizes its window (the daemon does when the screen changes):
+// the field starts afresh at the new size, snow piling at the new bottom edge.
+TEST_F(HostTest, FollowsTheHostResizingItsWindow)
+{
+    struct Case {
+        const char *name;
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } cases[] = {{"smaller", 400, 300, 400, 200}, {"larger", 300, 200, 400, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow host(display(), 0, 0, c.fromWidth, c.fromHeight, red, 0);
+        TempDir dir;
+        auto frima = startFrima(*server_, dir, {"--max-snow", "30", "-window-id", hex(host.id()), "/s"});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(frima->running()) << frima->stderrText();
+        XResizeWindow(display(), host.id(), unsigned(c.toWidth), unsigned(c.toHeight));
+        XSync(display(), False);
+        std::string why;
+        EXPECT_TRUE(eventually([&] { return pileAtBottom(display(), host.id(), 0, 0, c.toWidth, c.toHeight, why); },
+                               20s))
+            << "no snow at rest along the new bottom edge: " << why;
+        expectSnow(host.id(), c.toWidth, c.toHeight);
+        frima->signal(SIGTERM);
+        EXPECT_EQ(frima->waitFor(5s), 128 + SIGTERM);
+    }
 }
 
 TEST_F(HostTest, EndsWhenTheWindowGoes)

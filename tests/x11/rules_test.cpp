@@ -118,6 +118,9 @@ TEST(PixelFormat, EachLayoutScaledByRepetition)
         {"24 bits", {24, false, 0xFF0000, 0xFF00, 0xFF}, 0xFFFFFF, 0xFF0000, 0x808080},
         {"16 bits 565", {16, false, 0xF800, 0x07E0, 0x001F}, 0xFFFF, 0xF800, 0x8410},
         {"15 bits 555", {16, true, 0x7C00, 0x03E0, 0x001F}, 0x7FFF, 0x7C00, 0x4210},
+        // Ten bits a channel: white is 1023 each, 0x80 is 514 (its top bits repeated below).
+        {"30 bits", {32, false, 0x3FF00000, 0xFFC00, 0x3FF}, 0x3FFFFFFF, 0x3FF00000, 0x20280A02},
+        {"30 bits BGR", {32, true, 0x3FF, 0xFFC00, 0x3FF00000}, 0x3FFFFFFF, 0x3FF, 0x20280A02},
     };
     const auto screenPointer = sixColours();
     const Bitmap &screen = *screenPointer;

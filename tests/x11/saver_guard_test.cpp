@@ -74,20 +74,7 @@ protected:
         return w.value_or(0);
     }
 
-    // The probe cannot take either grab: the saver holds both.  A grab the
-    // probe does get is let go at once, so that the saver's next try succeeds.
-    bool grabsHeldBySaver()
-    {
-        Display *d = probe();
-        Window root = DefaultRootWindow(d);
-        int keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-        if (keyboard == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
-        int pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                                   CurrentTime);
-        if (pointer == GrabSuccess) XUngrabPointer(d, CurrentTime);
-        XSync(d, False);
-        return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed;
-    }
+    bool grabsHeldBySaver() { return grabsHeldByAnother(probe()); }
 
     void xdotool(std::vector<std::string> args)
     {
@@ -163,40 +150,13 @@ TEST_F(SaverGuardTest, UndoesWhatAnotherClientDoesToItsWindow)
     // A window of the probe's own to take the saver's window into; never mapped.
     Window pocket = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 50, 50, 0, 0, 0);
 
-    struct Case {
-        const char *name;
-        void (*attack)(Display *, Window saver, Window pocket);
-    } cases[] = {
-        {"unmapped", [](Display *d, Window w, Window) { XUnmapWindow(d, w); }},
-        {"handed to the window manager and unmapped", [](Display *d, Window w, Window) {
-             XSetWindowAttributes a{};
-             a.override_redirect = False;
-             XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
-             XUnmapWindow(d, w);
-         }},
-        {"resized", [](Display *d, Window w, Window) { XResizeWindow(d, w, 10, 10); }},
-        {"moved off the display", [](Display *d, Window w, Window) { XMoveWindow(d, w, 5000, 5000); }},
-        {"given a border", [](Display *d, Window w, Window) { XSetWindowBorderWidth(d, w, 20); }},
-        {"lowered", [](Display *d, Window w, Window) { XLowerWindow(d, w); }},
-        {"taken into another window", [](Display *d, Window w, Window p) { XReparentWindow(d, w, p, 0, 0); }},
-        {"destroyed", [](Display *d, Window w, Window) { XDestroyWindow(d, w); }},
-        {"unmapped and grabbed after", [](Display *d, Window w, Window) {
-             // The probe's grab comes in the same batch as the unmap, before the
-             // saver can answer: the saver must wait for it to end.
-             XUnmapWindow(d, w);
-             XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-             XSync(d, False);
-             std::this_thread::sleep_for(100ms);
-             XUngrabKeyboard(d, CurrentTime);
-         }},
-    };
     // A window of another program on the desktop, for the saver to cover again.
     TestWindow other(d, 0, 0, 300, 200, 0xFF0000, 0);
-    for (const Case &c : cases) {
+    for (const Attack &c : hostileAttacks()) {
         SCOPED_TRACE(c.name);
         Window saver = saverWindow();
         ASSERT_NE(saver, 0u);
-        c.attack(d, saver, pocket);
+        c.run(d, saver, pocket);
         XSync(d, False);
         const auto attacked = std::chrono::steady_clock::now();
         EXPECT_TRUE(eventually([&] { return saverInPlace() && grabsHeldBySaver(); }, 200ms))
@@ -223,48 +183,56 @@ TEST_F(SaverGuardTest, StaysOnTopOfAClientThatKeepsRaisingItself)
     ASSERT_NE(saverWindow(), 0u) << frima_->stderrText();
 
     // The fighter: an override-redirect window of its own connection that
-    // raises itself every 20 ms.
-    Display *f = XOpenDisplay(server_->name().c_str());
-    ASSERT_NE(f, nullptr);
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = 0xFF0000;
-    Window fighter = XCreateWindow(f, DefaultRootWindow(f), 100, 100, 400, 300, 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(f, fighter);
-    XSync(f, False);
-    std::atomic<bool> fighting = true;
-    std::thread raiser([&] {
-        while (fighting) {
-            XRaiseWindow(f, fighter);
-            XSync(f, False);
-            std::this_thread::sleep_for(20ms);
-        }
-    });
+    // raises itself on a clock; the fastest is undone as the slowest.
+    struct Case {
+        std::chrono::milliseconds period;
+        double share; // the most of the time the fighter may be on top
+    } cases[] = {{20ms, 0.10}, {3ms, 0.25}, {1ms, 0.35}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.period.count()) + " ms");
+        Display *f = XOpenDisplay(server_->name().c_str());
+        ASSERT_NE(f, nullptr);
+        XSetWindowAttributes a{};
+        a.override_redirect = True;
+        a.background_pixel = 0xFF0000;
+        Window fighter = XCreateWindow(f, DefaultRootWindow(f), 100, 100, 400, 300, 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(f, fighter);
+        XSync(f, False);
+        std::atomic<bool> fighting = true;
+        std::thread raiser([&] {
+            while (fighting) {
+                XRaiseWindow(f, fighter);
+                XSync(f, False);
+                std::this_thread::sleep_for(c.period);
+            }
+        });
 
-    // Samples at random moments over 4 s: is the fighter above the saver?
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pause(500, 3000);
-    int samples = 0, covered = 0;
-    const auto end = std::chrono::steady_clock::now() + 4s;
-    while (std::chrono::steady_clock::now() < end) {
-        std::vector<WindowInfo> top = mappedTopLevels(probe());
-        if (!top.empty()) {
-            ++samples;
-            covered += top.back().id == fighter;
+        // Samples at random moments over 3 s: is the fighter above the saver?
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pause(500, 3000);
+        int samples = 0, covered = 0;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::vector<WindowInfo> top = mappedTopLevels(probe());
+            if (!top.empty()) {
+                ++samples;
+                covered += top.back().id == fighter;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        fighting = false;
+        raiser.join();
+        XDestroyWindow(f, fighter);
+        XCloseDisplay(f);
+
+        ASSERT_GT(samples, 300);
+        const double share = double(covered) / samples;
+        std::printf("raising every %lld ms: covered %.2f%% of %d samples\n", static_cast<long long>(c.period.count()),
+                    share * 100, samples);
+        EXPECT_LT(share, c.share) << covered << " of " << samples << " samples covered";
+        EXPECT_TRUE(frima_->running());
     }
-    fighting = false;
-    raiser.join();
-    XDestroyWindow(f, fighter);
-    XCloseDisplay(f);
-
-    ASSERT_GT(samples, 500);
-    const double share = double(covered) / samples;
-    std::printf("covered %.2f%% of %d samples\n", share * 100, samples);
-    EXPECT_LT(share, 0.10) << covered << " of " << samples << " samples covered";
-    EXPECT_TRUE(frima_->running());
 }
 
 TEST_F(SaverGuardTest, NoPromptWhileAnotherClientHoldsTheKeyboard)
@@ -307,6 +275,23 @@ TEST_F(SaverGuardTest, NoPromptWhileAnotherClientHoldsTheKeyboard)
     }
     EXPECT_EQ(snooped, 0) << "another client read keys typed into the prompt";
     XCloseDisplay(snoop);
+}
+
+// A grab that keeps both of the saver's from the start for seconds is a
+// locker's (xsecurelock, i3lock): the saver does not fight it for the top of
+// the screen and says so.
+TEST_F(SaverGuardTest, GivesUpOverAGrabThatLasts)
+{
+    TestWindow locker(probe(), 0, 0, displayWidth, displayHeight, 0x0000FF, KeyPressMask);
+    ASSERT_EQ(XGrabKeyboard(probe(), locker.id(), False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(probe(), False);
+    startSaver(protectedIni);
+    EXPECT_EQ(frima_->waitFor(10s), 2);
+    const std::string message = frima_->stderrText();
+    EXPECT_NE(message.find("held the keyboard or the pointer"), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(mappedTopLevels(probe()).size(), 1u) << "a window of the saver's is left";
+    XUngrabKeyboard(probe(), CurrentTime);
 }
 
 TEST_F(SaverGuardTest, TakesNoMadeUpInput)
@@ -365,7 +350,7 @@ TEST_F(SaverGuardTest, TakesNoMadeUpInput)
 
 TEST(RaisePacing, AtOnceUnlessEachRaiseIsAnsweredAtOnce)
 {
-    // 'r': the saver raised its window at the time; 'c': another window
+    // 'r': the saver raised its window at the time (us); 'c': another window
     // covered it, after which the saver waits `wait` ms before raising again.
     struct Step {
         char what;
@@ -377,16 +362,25 @@ TEST(RaisePacing, AtOnceUnlessEachRaiseIsAnsweredAtOnce)
         std::vector<Step> steps;
     } cases[] = {
         {"a program raising itself on its own clock",
-         {{'r', 0}, {'c', 20, 0}, {'r', 21}, {'c', 41, 0}, {'r', 41}, {'c', 61, 0}, {'r', 62}, {'c', 82, 0}}},
-        {"two answers are not yet a match", {{'r', 0}, {'c', 1, 0}, {'r', 1}, {'c', 3, 0}, {'r', 3}, {'c', 30, 0}}},
+         {{'r', 0}, {'c', 20000, 0}, {'r', 20100}, {'c', 40000, 0}, {'r', 40100}, {'c', 60000, 0}, {'r', 60100},
+          {'c', 80000, 0}}},
+        {"a raiser on a 3 ms clock is undone at once",
+         {{'r', 0}, {'c', 2600, 0}, {'r', 2700}, {'c', 5600, 0}, {'r', 5700}, {'c', 8600, 0}, {'r', 8700},
+          {'c', 11600, 0}}},
+        {"a raiser on a 1 ms clock is undone at once",
+         {{'r', 0}, {'c', 900, 0}, {'r', 1000}, {'c', 1900, 0}, {'r', 2000}, {'c', 2900, 0}, {'r', 3000},
+          {'c', 3900, 0}}},
+        {"two answers are not yet a match",
+         {{'r', 0}, {'c', 100, 0}, {'r', 200}, {'c', 400, 0}, {'r', 400}, {'c', 30000, 0}}},
         {"answered at once: 50 ms doubling to 1 s",
-         {{'r', 0},      {'c', 1, 0},     {'r', 1},       {'c', 2, 0},     {'r', 2},       {'c', 3, 50},
-          {'r', 53},     {'c', 53, 100},  {'r', 153},     {'c', 154, 200}, {'r', 354},     {'c', 355, 400},
-          {'r', 755},    {'c', 756, 800}, {'r', 1556},    {'c', 1557, 1000}, {'r', 2557},  {'c', 2558, 1000}}},
+         {{'r', 0},       {'c', 100, 0},     {'r', 200},     {'c', 300, 0},       {'r', 400},
+          {'c', 500, 50}, {'r', 50500},      {'c', 50600, 100}, {'r', 150600},    {'c', 150700, 200},
+          {'r', 350700},  {'c', 350800, 400}, {'r', 750800},  {'c', 750900, 800}, {'r', 1550900},
+          {'c', 1551000, 1000}, {'r', 2551000}, {'c', 2551100, 1000}}},
         {"a cover that answers nothing ends the back-off",
-         {{'r', 0}, {'c', 0, 0}, {'r', 0}, {'c', 0, 0}, {'r', 0}, {'c', 0, 50}, {'r', 50}, {'c', 500, 0}}},
+         {{'r', 0}, {'c', 0, 0}, {'r', 0}, {'c', 0, 0}, {'r', 0}, {'c', 0, 50}, {'r', 50000}, {'c', 500000, 0}}},
         {"the clock wrapping around",
-         {{'r', 0xFFFFFFFF}, {'c', 0, 0}, {'r', 0}, {'c', 1, 0}, {'r', 1}, {'c', 2, 50}}},
+         {{'r', 0xFFFFFF00}, {'c', 0x40, 0}, {'r', 0x80}, {'c', 0x100, 0}, {'r', 0x180}, {'c', 0x200, 50}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,9 +396,9 @@ TEST(RaisePacing, AtOnceUnlessEachRaiseIsAnsweredAtOnce)
             EXPECT_EQ(pacer.msUntilRaise(s.at), s.wait) << "cover at " << s.at;
             // A second notice while still covered changes nothing, and the wait runs down.
             pacer.covered(s.at);
-            EXPECT_EQ(pacer.msUntilRaise(s.at + uint32_t(s.wait)), 0);
+            EXPECT_EQ(pacer.msUntilRaise(s.at + uint32_t(s.wait) * 1000), 0);
             if (s.wait > 0) {
-                EXPECT_EQ(pacer.msUntilRaise(s.at + 1), s.wait - 1);
+                EXPECT_EQ(pacer.msUntilRaise(s.at + 1000), s.wait - 1);
             }
         }
     }

@@ -141,30 +141,6 @@ TEST(SaverScreens, EveryScreenIsCoveredAndInputOnEitherEndsIt)
 
 namespace {
 
-// RandR 1.5 monitors defined on the server, as a user would with xrandr --setmonitor.
-bool defineMonitors(Display *d, const std::vector<platform::x11::Monitor> &monitors)
-{
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(d, &eventBase, &errorBase) || !XRRQueryVersion(d, &major, &minor) ||
-        (major == 1 && minor < 5))
-        return false;
-    for (std::size_t i = 0; i < monitors.size(); ++i) {
-        XRRMonitorInfo *m = XRRAllocateMonitor(d, 0);
-        m->name = XInternAtom(d, ("TEST-" + std::to_string(i)).c_str(), False);
-        m->primary = monitors[i].primary;
-        m->x = monitors[i].area.left;
-        m->y = monitors[i].area.top;
-        m->width = monitors[i].area.width();
-        m->height = monitors[i].area.height();
-        m->mwidth = m->width / 4;
-        m->mheight = m->height / 4;
-        XRRSetMonitor(d, DefaultRootWindow(d), m);
-        XRRFreeMonitors(m);
-    }
-    XSync(d, False);
-    return platform::x11::listMonitors(d).size() == monitors.size();
-}
-
 } // namespace
 
 // Two monitors side by side on one X screen, the primary one on the right:
@@ -179,7 +155,9 @@ TEST(SaverMonitors, EachMonitorShowsItsOwnFieldUpToThePlow)
     Display *d = server.display();
     const std::vector<Monitor> monitors = {{0, platform::Rect::ofSize(1280, 0, 800, 600), true},
                                            {0, platform::Rect::ofSize(0, 0, 1280, 960), false}};
-    if (!defineMonitors(d, monitors)) GTEST_SKIP() << "the server takes no RandR monitors";
+    if (!defineMonitors(d, {{1280, 0, 800, 600, true}, {0, 0, 1280, 960}}) ||
+        platform::x11::listMonitors(d).size() != monitors.size())
+        GTEST_SKIP() << "the server takes no RandR monitors";
     TempDir dir;
     auto frima = startFrima(server, dir, {"/s"});
 

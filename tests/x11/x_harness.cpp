@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -141,6 +143,12 @@ XvfbServer::XvfbServer(const XvfbServer &host, const std::vector<std::pair<int, 
     std::vector<std::string> argv{findProgram("Xephyr").string(), "+xinerama"};
     for (const auto &[w, h] : screens) argv.insert(argv.end(), {"-screen", std::to_string(w) + "x" + std::to_string(h)});
     launch(argv, {"DISPLAY=" + host.name()});
+}
+
+XvfbServer::XvfbServer(const XvfbServer &host, int width, int height)
+{
+    launch({findProgram("Xephyr").string(), "-resizeable", "-screen", std::to_string(width) + "x" + std::to_string(height)},
+           {"DISPLAY=" + host.name()});
 }
 
 void XvfbServer::launch(std::vector<std::string> argv, const std::vector<std::string> &environment)
@@ -300,6 +308,89 @@ bool showsSnow(Display *d, Window w, int x, int y, int width, int height, std::s
     }
     why = std::to_string(white) + " white and " + std::to_string(other) + " other pixels";
     return !pixels.empty() && white > 0 && other == 0;
+}
+
+bool pileAtBottom(Display *d, Window w, int x, int y, int width, int height, std::string &why)
+{
+    const int band = std::min(63, height / 2);
+    const std::vector<uint32_t> before = pixelsOf(d, w, x, y + height - 2 * band, width, 2 * band);
+    std::this_thread::sleep_for(1s);
+    const std::vector<uint32_t> after = pixelsOf(d, w, x, y + height - 2 * band, width, 2 * band);
+    if (before.empty() || before.size() != after.size()) return false;
+    int above = 0, edge = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] == 0xFFFFFF && after[i] == 0xFFFFFF) (int(i) / width < band ? above : edge) += 1;
+    why = std::to_string(edge) + " pixels at rest along the edge, " + std::to_string(above) + " above";
+    return edge > 100 && edge > 3 * above;
+}
+
+bool defineMonitors(Display *d, const std::vector<MonitorArea> &monitors)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &eventBase, &errorBase) || !XRRQueryVersion(d, &major, &minor) ||
+        (major == 1 && minor < 5))
+        return false;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        XRRMonitorInfo *m = XRRAllocateMonitor(d, 0);
+        m->name = XInternAtom(d, ("TEST-" + std::to_string(i)).c_str(), False);
+        m->primary = monitors[i].primary;
+        m->x = monitors[i].x;
+        m->y = monitors[i].y;
+        m->width = monitors[i].width;
+        m->height = monitors[i].height;
+        m->mwidth = m->width / 4;
+        m->mheight = m->height / 4;
+        XRRSetMonitor(d, DefaultRootWindow(d), m);
+        XRRFreeMonitors(m);
+    }
+    XSync(d, False);
+    int count = 0;
+    XRRMonitorInfo *listed = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
+    if (listed) XRRFreeMonitors(listed);
+    // The output's own monitor stays beside the ones defined.
+    return count >= int(monitors.size());
+}
+
+const std::vector<Attack> &hostileAttacks()
+{
+    static const std::vector<Attack> attacks = {
+        {"unmapped", [](Display *d, Window w, Window) { XUnmapWindow(d, w); }},
+        {"handed to the window manager and unmapped",
+         [](Display *d, Window w, Window) {
+             XSetWindowAttributes a{};
+             a.override_redirect = False;
+             XChangeWindowAttributes(d, w, CWOverrideRedirect, &a);
+             XUnmapWindow(d, w);
+         }},
+        {"resized", [](Display *d, Window w, Window) { XResizeWindow(d, w, 10, 10); }},
+        {"moved off the display", [](Display *d, Window w, Window) { XMoveWindow(d, w, 5000, 5000); }},
+        {"given a border", [](Display *d, Window w, Window) { XSetWindowBorderWidth(d, w, 20); }},
+        {"lowered", [](Display *d, Window w, Window) { XLowerWindow(d, w); }},
+        {"taken into another window", [](Display *d, Window w, Window p) { XReparentWindow(d, w, p, 0, 0); }},
+        {"destroyed", [](Display *d, Window w, Window) { XDestroyWindow(d, w); }},
+        {"unmapped and grabbed after",
+         [](Display *d, Window w, Window) {
+             // The probe's grab comes in the same batch as the unmap, before the
+             // saver can answer: the saver must wait for it to end.
+             XUnmapWindow(d, w);
+             XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+             XSync(d, False);
+             std::this_thread::sleep_for(100ms);
+             XUngrabKeyboard(d, CurrentTime);
+         }},
+    };
+    return attacks;
+}
+
+bool grabsHeldByAnother(Display *d)
+{
+    Window root = DefaultRootWindow(d);
+    int keyboard = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (keyboard == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+    int pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (pointer == GrabSuccess) XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return keyboard == AlreadyGrabbed && pointer == AlreadyGrabbed;
 }
 
 } // namespace x11test

@@ -61,6 +61,8 @@ public:
     // A nested Xephyr server on host with one X screen of two monitors
     // (Xinerama heads) of these sizes side by side.
     XvfbServer(const XvfbServer &host, const std::vector<std::pair<int, int>> &monitors);
+    // A nested Xephyr server on host whose one screen xrandr -s resizes.
+    XvfbServer(const XvfbServer &host, int width, int height);
     ~XvfbServer();
     XvfbServer(const XvfbServer &) = delete;
     XvfbServer &operator=(const XvfbServer &) = delete;
@@ -97,6 +99,33 @@ std::vector<uint32_t> pixelsOf(Display *, Window, int x, int y, int width, int h
 // Whether an area of a window shows snow: black and white only, with some
 // white; why says how many of each it found.
 bool showsSnow(Display *, Window, int x, int y, int width, int height, std::string &why);
+
+// Snow at rest along the bottom edge of an area of a window: pixels white in
+// two looks a second apart (falling flakes move), many more of them in the
+// flakes' band along the edge (they are up to 59 pixels tall and rest
+// within 4 of it) than in the band above; why gives both counts.
+bool pileAtBottom(Display *, Window, int x, int y, int width, int height, std::string &why);
+
+// RandR 1.5 monitors defined on the server's first screen, as a user would
+// with xrandr --setmonitor (names TEST-0, TEST-1, ... by position in the
+// list); false when the server takes none.
+struct MonitorArea {
+    int x, y, width, height;
+    bool primary = false;
+};
+bool defineMonitors(Display *, const std::vector<MonitorArea> &);
+
+// What a hostile client does to a window of the saver's, one attack a
+// case; pocket is a window of the client's own to take it into.
+struct Attack {
+    const char *name;
+    std::function<void(Display *, Window target, Window pocket)> run;
+};
+const std::vector<Attack> &hostileAttacks();
+
+// The probe cannot take either grab: the saver holds both.  A grab the
+// probe does get is let go at once, so that the saver's next try succeeds.
+bool grabsHeldByAnother(Display *);
 
 // A window of the test's own on the server.
 class TestWindow {

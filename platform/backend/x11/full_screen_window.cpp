@@ -18,38 +18,24 @@ constexpr long inputEvents = KeyPressMask | KeyReleaseMask | ButtonPressMask | B
 
 FullScreenWindow::FullScreenWindow(Connection &connection, const Cursors &cursors, const Rect &displayArea,
                                    const Rect &screenArea)
-    : connection_(connection), cursors_(cursors), displayArea_(displayArea), area_(screenArea),
-      keyboardCheck_(connection, PendingGrab::Device::keyboard),
+    : connection_(connection), cursors_(cursors),
+      window_(connection, connection.screen(), displayArea, cursors.shape(false), inputEvents | ExposureMask),
+      area_(screenArea), keyboardCheck_(connection, PendingGrab::Device::keyboard),
       pointerCheck_(connection, PendingGrab::Device::pointer, pointerGrabEvents)
 {
-    create();
 }
 
 FullScreenWindow::~FullScreenWindow()
 {
     hide();
-    XDestroyWindow(connection_.display(), window_);
-}
-
-void FullScreenWindow::create()
-{
-    Display *d = connection_.display();
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(d, connection_.screen()); // also the strips a scale leaves over
-    a.cursor = cursors_.shape(cursorVisible_);
-    a.event_mask = inputEvents | ExposureMask | StructureNotifyMask | VisibilityChangeMask;
-    window_ = XCreateWindow(d, connection_.root(), displayArea_.left, displayArea_.top, unsigned(displayArea_.width()),
-                            unsigned(displayArea_.height()), 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWCursor | CWEventMask,
-                            &a);
-    XStoreName(d, window_, "frima");
 }
 
 void FullScreenWindow::show(uint32_t now)
 {
     if (shown_) return;
     shown_ = true;
+    shownAt_ = now;
+    window_.show();
     restore(now);
 }
 
@@ -62,30 +48,28 @@ void FullScreenWindow::hide()
     if (keyboardGrabbed_) XUngrabKeyboard(d, CurrentTime);
     if (pointerGrabbed_) XUngrabPointer(d, CurrentTime);
     keyboardGrabbed_ = pointerGrabbed_ = false;
-    XUnmapWindow(d, window_);
+    window_.hide();
     shown_ = viewable_ = false;
-    raises_ = RaisePacer{};
 }
 
 void FullScreenWindow::setCursorVisible(bool visible)
 {
     if (visible == cursorVisible_) return;
     cursorVisible_ = visible;
-    XDefineCursor(connection_.display(), window_, cursors_.shape(visible));
+    window_.setCursor(cursors_.shape(visible));
+}
+
+void FullScreenWindow::reshape(const Rect &displayArea, const Rect &screenArea)
+{
+    area_ = screenArea;
+    window_.reshape(displayArea);
 }
 
 void FullScreenWindow::restore(uint32_t now)
 {
-    Display *d = connection_.display();
-    // Another client may have handed the window to the window manager for its next mapping.
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    XChangeWindowAttributes(d, window_, CWOverrideRedirect, &a);
-    XMapRaised(d, window_);
-    raises_.raised(now);
     // Without a window manager in between the window is viewable at once.
     viewable_ = true;
-    XSetInputFocus(d, window_, RevertToParent, CurrentTime);
+    XSetInputFocus(connection_.display(), window_.id(), RevertToParent, CurrentTime);
     keyboardGrabbed_ = pointerGrabbed_ = false;
     tryGrab(now);
 }
@@ -98,14 +82,17 @@ bool FullScreenWindow::tryGrab(uint32_t now)
     // again.  Their answers are newer than a confirmation's still awaited.
     if (!keyboardGrabbed_) {
         keyboardCheck_.forget();
-        keyboardGrabbed_ = XGrabKeyboard(d, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        keyboardGrabbed_ = XGrabKeyboard(d, window_.id(), True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     }
     if (!pointerGrabbed_) {
         pointerCheck_.forget();
-        pointerGrabbed_ = XGrabPointer(d, window_, True, pointerGrabEvents, GrabModeAsync, GrabModeAsync, None, None,
+        pointerGrabbed_ = XGrabPointer(d, window_.id(), True, pointerGrabEvents, GrabModeAsync, GrabModeAsync, None, None,
                                        CurrentTime) == GrabSuccess;
     }
-    if (grabbed()) lastConfirm_ = now;
+    if (grabbed()) {
+        lastConfirm_ = now;
+        everGrabbed_ = true;
+    }
     return grabbed();
 }
 
@@ -114,8 +101,8 @@ void FullScreenWindow::confirmGrabs(uint32_t now)
     // Grabbing again what this client holds changes nothing; a grab lost
     // without notice shows as a refusal.
     lastGrabTry_ = lastConfirm_ = now;
-    keyboardCheck_.ask(window_);
-    pointerCheck_.ask(window_);
+    keyboardCheck_.ask(window_.id());
+    pointerCheck_.ask(window_.id());
     // Xlib takes the connection back: both go out at once, and the request
     // numbers it hands out (of warps, of staging banks) count them.
     XNextRequest(connection_.display());
@@ -130,52 +117,25 @@ bool FullScreenWindow::takeGrabAnswers()
     return confirming();
 }
 
-void FullScreenWindow::raise(uint32_t now)
-{
-    XRaiseWindow(connection_.display(), window_);
-    raises_.raised(now);
-}
-
 bool FullScreenWindow::watch(const XEvent &e, uint32_t now)
 {
-    if (e.xany.window != window_) return false;
-    switch (e.type) {
-    case MapNotify:
+    if (e.xany.window != window_.id()) return false;
+    switch (window_.watch(e)) {
+    case GuardedWindow::Outcome::kept:
         return true;
-    case UnmapNotify:
-        // Unviewable, the window has lost both grabs with it.
+    case GuardedWindow::Outcome::mapped:
+        // Unviewable, the window lost both grabs with it.
         if (shown_) restore(now);
         return true;
-    case DestroyNotify:
-        create();
+    case GuardedWindow::Outcome::recreated:
         viewable_ = keyboardGrabbed_ = pointerGrabbed_ = false;
+        window_.setCursor(cursors_.shape(cursorVisible_));
         if (shown_) restore(now);
         return true;
-    case ReparentNotify:
-        if (e.xreparent.parent != connection_.root()) {
-            XReparentWindow(connection_.display(), window_, connection_.root(), displayArea_.left, displayArea_.top);
-            if (shown_) restore(now);
-        }
-        return true;
-    case ConfigureNotify: {
-        const XConfigureEvent &c = e.xconfigure;
-        if (c.x != displayArea_.left || c.y != displayArea_.top || c.width != displayArea_.width() ||
-            c.height != displayArea_.height() || c.border_width != 0) {
-            XWindowChanges back{};
-            back.x = displayArea_.left;
-            back.y = displayArea_.top;
-            back.width = displayArea_.width();
-            back.height = displayArea_.height();
-            XConfigureWindow(connection_.display(), window_, CWX | CWY | CWWidth | CWHeight | CWBorderWidth, &back);
-        }
-        return true;
+    case GuardedWindow::Outcome::other:
+        break;
     }
-    case VisibilityNotify:
-        if (shown_ && e.xvisibility.state != VisibilityUnobscured) {
-            raises_.covered(now);
-            if (raises_.msUntilRaise(now) == 0) raise(now);
-        }
-        return true;
+    switch (e.type) {
     case FocusOut:
         // Focus moving for a grab that is not ours: the keyboard is another's now.
         if (e.xfocus.mode == NotifyGrab) keyboardGrabbed_ = false;
@@ -216,13 +176,7 @@ int FullScreenWindow::maintain(uint32_t now)
         if (!grabbed()) soonest(grabRetryMs - since);
     }
     if (grabbed() && !confirming()) soonest(int(grabConfirmIdleMs - (now - lastConfirm_)));
-    if (raises_.isCovered()) {
-        const int wait = raises_.msUntilRaise(now);
-        if (wait == 0)
-            raise(now);
-        else
-            soonest(wait);
-    }
+    soonest(window_.maintain());
     return next;
 }
 

@@ -1,17 +1,17 @@
-// Saver mode: one window over the whole display, above every other, without
-// window manager, that shows the whole screen and takes all keyboard and
-// pointer input while it is up.  Any client may unmap, move, resize,
-// restack, reparent or destroy another's window, and another's grab can keep
-// ours from being taken: the window undoes each of these as soon as the
-// server reports it, and says whether it holds the keyboard.
+// Saver mode: one window over the primary monitor, above every other,
+// without window manager, that shows the whole screen and takes all
+// keyboard and pointer input while it is up.  The window keeps its place
+// (GuardedWindow); another's grab can keep ours from being taken: the
+// window grabs again as soon as it can, and says whether it holds the
+// keyboard.
 #pragma once
 
 #include <cstdint>
 
 #include "connection.h"
 #include "cursors.h"
+#include "guarded_window.h"
 #include "pending_grab.h"
-#include "raise_pacer.h"
 #include "surface.h"
 
 namespace platform::x11 {
@@ -24,8 +24,10 @@ public:
     FullScreenWindow(const FullScreenWindow &) = delete;
     FullScreenWindow &operator=(const FullScreenWindow &) = delete;
 
-    Surface surface() const { return {window_, area_, true}; }
+    Surface surface() const { return {window_.id(), area_, true}; }
     bool shown() const { return shown_; }
+    // A new place and screen size (the monitor changed).
+    void reshape(const Rect &displayArea, const Rect &screenArea);
     bool grabbed() const { return keyboardGrabbed() && pointerGrabbed_; }
     // Typed keys reach this window and no other client: only then may input
     // that opens the prompt or types into it be taken.
@@ -33,6 +35,9 @@ public:
 
     void show(uint32_t now);
     void hide();
+    // How long the window has been shown without ever holding both grabs
+    // (another program's grabs kept them); 0 once it has held them.
+    uint32_t grabsRefusedSinceShown(uint32_t now) const { return shown_ && !everGrabbed_ ? now - shownAt_ : 0; }
     void setCursorVisible(bool);
 
     // Takes the server's notices about the window itself (mapping, geometry,
@@ -51,26 +56,24 @@ public:
     bool takeGrabAnswers();
 
 private:
-    void create();
-    void restore(uint32_t now); // mapped on top at its place, focused and grabbed
+    void restore(uint32_t now); // focused and grabbed once mapped again
     bool tryGrab(uint32_t now);
     void confirmGrabs(uint32_t now);
     bool confirming() const { return keyboardCheck_.waiting() || pointerCheck_.waiting(); }
-    void raise(uint32_t now);
 
     Connection &connection_;
     const Cursors &cursors_;
-    ::Window window_ = 0;
-    Rect displayArea_; // the primary monitor, in display pixels
+    GuardedWindow window_; // over the primary monitor, in display pixels
     Rect area_;
     bool shown_ = false;
     bool viewable_ = false;
     bool keyboardGrabbed_ = false, pointerGrabbed_ = false;
     bool cursorVisible_ = false;
+    bool everGrabbed_ = false;
+    uint32_t shownAt_ = 0;
     uint32_t lastGrabTry_ = 0;
     uint32_t lastConfirm_ = 0;
     PendingGrab keyboardCheck_, pointerCheck_; // a confirmation under way
-    RaisePacer raises_;
 };
 
 } // namespace platform::x11

@@ -46,7 +46,14 @@ std::vector<Monitor> distinct(int screen, const std::vector<Monitor> &reported, 
 ScreenReport reportOf(Display *d, int screen, bool xineramaActive)
 {
     ScreenReport r;
-    r.screen = Rect::ofSize(0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen));
+    // Asked, not as Xlib last heard: the screen may have changed size since.
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(d, RootWindow(d, screen), &root, &x, &y, &width, &height, &border, &depth))
+        r.screen = Rect::ofSize(0, 0, int(width), int(height));
+    else
+        r.screen = Rect::ofSize(0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen));
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (XRRQueryExtension(d, &eventBase, &errorBase) && XRRQueryVersion(d, &major, &minor) &&
         (major > 1 || (major == 1 && minor >= 5))) {

@@ -14,7 +14,7 @@ PixelFormat::Channel PixelFormat::channelFor(uint32_t mask)
 {
     if (!mask) return {};
     int top = 31 - std::countl_zero(mask); // highest bit of the channel
-    return {top - 7, mask};
+    return {top - 7, mask, std::popcount(mask) > 8};
 }
 
 PixelFormat::PixelFormat(const PixelLayout &layout)
@@ -30,6 +30,9 @@ uint32_t PixelFormat::pixel(uint32_t rgb) const
     if (direct_) return rgb & 0xFFFFFF;
     auto place = [](uint32_t value8, const Channel &c) {
         uint32_t v = c.shift >= 0 ? value8 << c.shift : value8 >> -c.shift;
+        // So that white is the channel's whole range (1023 at ten bits, not 1020).
+        if (c.wide)
+            for (int s = c.shift - 8; s > c.shift - 32 && s > -8; s -= 8) v |= s >= 0 ? value8 << s : value8 >> -s;
         return v & c.mask;
     };
     return place((rgb >> 16) & 0xFF, red_) | place((rgb >> 8) & 0xFF, green_) | place(rgb & 0xFF, blue_);

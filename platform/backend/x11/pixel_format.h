@@ -43,6 +43,7 @@ private:
     struct Channel {
         int shift = 0; // left shift of the channel's top bit from bit 7 (negative: right)
         uint32_t mask = 0;
+        bool wide = false; // more than 8 bits: the value's top bits repeat below it
     };
     static Channel channelFor(uint32_t mask);
     // count image pixels, each scale times, valueOf(i) the value of pixel i.

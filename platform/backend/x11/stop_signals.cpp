@@ -26,11 +26,22 @@ StopSignals::~StopSignals()
     sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-bool StopSignals::arrived()
+int StopSignals::arrived()
 {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return 0;
     signalfd_siginfo info;
-    return read(fd_, &info, sizeof info) == ssize_t(sizeof info);
+    return read(fd_, &info, sizeof info) == ssize_t(sizeof info) ? int(info.ssi_signo) : 0;
+}
+
+void StopSignals::endBy(int signal)
+{
+    ::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal); // a signal whose default action is not to end
 }
 
 } // namespace platform::x11

@@ -15,8 +15,11 @@ public:
     StopSignals &operator=(const StopSignals &) = delete;
 
     int fd() const { return fd_; } // -1 when the signals could not be redirected
-    // True (once per signal) after one arrived; never blocks.
-    bool arrived();
+    // The signal that arrived (once per signal), 0 for none; never blocks.
+    int arrived();
+    // Ends the process by the signal, as its default action would have:
+    // whoever started it sees it end by that signal.
+    [[noreturn]] static void endBy(int signal);
 
 private:
     int fd_ = -1;

@@ -4,7 +4,9 @@
 #include <time.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "backend/update_rects.h"
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
+#include "screen_locker.h"
 
 namespace platform {
 
@@ -56,6 +59,25 @@ bool trueColour(const Visual *v)
     return v->c_class == TrueColor || v->c_class == DirectColor;
 }
 
+bool saverCommandLine(const std::string &line)
+{
+    return line == "/s" || line == "-s" || line == "s" || line == "/S" || line == "-S" || line == "S";
+}
+
+uint32_t monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint32_t(uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u);
+}
+
+// Another program's grab that has kept the saver from both grabs this long
+// since it started is a locker's, not a menu held open: the saver gives up.
+constexpr uint32_t foreignGrabMs = 5000;
+// Monitors defined with xrandr --setmonitor come and go without an event:
+// in saver mode the list is looked at this often.
+constexpr uint32_t monitorLookMs = 250;
+
 } // namespace
 
 X11Backend::X11Backend(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
@@ -74,7 +96,15 @@ std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::str
         error = e->message;
         return nullptr;
     }
+    if (std::holds_alternative<std::monostate>(target) && saverCommandLine(options.commandLine))
+        if (auto why = screenHeldByAnother(*connection)) {
+            error = *why;
+            return nullptr;
+        }
     std::unique_ptr<X11Backend> b(new X11Backend(std::move(connection)));
+    // Copies of the saver on other monitors are told a tick count of their own.
+    if (options.clock) b->clockOffset_ = options.clock - monotonicMs();
+    b->requestedScale_ = options.scale;
     if (auto *host = std::get_if<HostTarget>(&target)) {
         if (!b->setUpHost(*host, options, error)) return nullptr;
     } else {
@@ -105,10 +135,22 @@ void X11Backend::setUpDesktop(const Options &options)
     width_ = displayWidth_ / scale_;
     height_ = displayHeight_ / scale_;
     cursors_ = std::make_unique<Cursors>(c);
-    if (trueColour(DefaultVisual(d, c.screen())))
-        uploader_ = std::make_unique<Uploader>(c, DefaultVisual(d, c.screen()), DefaultDepth(d, c.screen()),
-                                               width_ * scale_, scale_, stats_, sharedMemoryWanted());
+    visual_ = DefaultVisual(d, c.screen());
+    depth_ = DefaultDepth(d, c.screen());
+    uploaderWidest_ = width_ * scale_;
+    if (trueColour(visual_))
+        uploader_ = std::make_unique<Uploader>(c, visual_, depth_, uploaderWidest_, scale_, stats_,
+                                               sharedMemoryWanted());
     desktop_ = std::make_unique<DesktopWindows>(c, *cursors_, scale_, origin_);
+    // Screens and monitors that change size, come and go.
+    int errorBase = 0;
+    if (XRRQueryExtension(d, &randrEvents_, &errorBase)) {
+        for (int s = 0; s < ScreenCount(d); ++s)
+            XRRSelectInput(d, RootWindow(d, s), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                                                    RROutputChangeNotifyMask);
+    } else {
+        randrEvents_ = -1;
+    }
 }
 
 bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std::string &error)
@@ -138,9 +180,52 @@ bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std
     // Only what the host window shows matters; input and locking are the host's.
     XSelectInput(c.display(), window, ExposureMask | StructureNotifyMask);
     host_ = Surface{window, Rect{0, 0, width_, height_}, false};
-    uploader_ = std::make_unique<Uploader>(c, a.visual, a.depth, width_ * scale_, scale_, stats_,
-                                           sharedMemoryWanted());
+    visual_ = a.visual;
+    depth_ = a.depth;
+    uploaderWidest_ = width_ * scale_;
+    uploader_ = std::make_unique<Uploader>(c, visual_, depth_, uploaderWidest_, scale_, stats_, sharedMemoryWanted());
     return true;
+}
+
+void X11Backend::resizeScreen(int displayWidth, int displayHeight, std::vector<InputEvent> &out)
+{
+    const int oldScale = scale_;
+    displayWidth_ = displayWidth;
+    displayHeight_ = displayHeight;
+    scale_ = chooseScale(requestedScale_, displayWidth_, displayHeight_);
+    width_ = std::max(1, displayWidth_ / scale_);
+    height_ = std::max(1, displayHeight_ / scale_);
+    if (scale_ != oldScale || width_ * scale_ > uploaderWidest_) {
+        uploaderWidest_ = width_ * scale_;
+        uploader_ = std::make_unique<Uploader>(*connection_, visual_, depth_, uploaderWidest_, scale_, stats_,
+                                               sharedMemoryWanted());
+    }
+    if (host_) host_->area = Rect{0, 0, width_, height_};
+    if (fullScreen_)
+        fullScreen_->reshape(Rect::ofSize(origin_.x, origin_.y, displayWidth_, displayHeight_),
+                             Rect{0, 0, width_, height_});
+    out.push_back(InputEvent{InputEvent::Kind::ScreenSize, Point{width_, height_}});
+}
+
+void X11Backend::followMonitors(std::vector<InputEvent> &out)
+{
+    // The configuration dialog's windows stay where and as large as they are.
+    if (!fullScreen_) return;
+    std::vector<Monitor> now = listMonitors(connection_->display());
+    if (now == monitors_) return;
+    monitors_ = std::move(now);
+    const Rect &primary = monitors_.front().area;
+    origin_ = Point{primary.left, primary.top};
+    if (primary.width() != displayWidth_ || primary.height() != displayHeight_)
+        resizeScreen(primary.width(), primary.height(), out);
+    else
+        fullScreen_->reshape(primary, Rect{0, 0, width_, height_});
+    if (!fullScreen_->shown()) return;
+    const std::vector<Monitor> others(monitors_.begin() + 1, monitors_.end());
+    if (fields_)
+        fields_->update(others, this->now());
+    else if (!others.empty())
+        fields_ = std::make_unique<MonitorFields>(*connection_, *cursors_, others, copyOptions_, this->now());
 }
 
 bool X11Backend::open(BackendHost &host, std::string &)
@@ -161,9 +246,7 @@ std::string X11Backend::displayKey() const
 
 uint32_t X11Backend::now()
 {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint32_t(uint64_t(t.tv_sec) * 1000u + uint64_t(t.tv_nsec) / 1000000u);
+    return monotonicMs() + clockOffset_;
 }
 
 // --- Showing the screen ----------------------------------------------------
@@ -210,10 +293,12 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     if (!platform_) return;
     Rect part{s.area.left + floorDivide(e.x, scale_), s.area.top + floorDivide(e.y, scale_),
               s.area.left + ceilDivide(e.x + e.width, scale_), s.area.top + ceilDivide(e.y + e.height, scale_)};
-    part = part.intersect(s.area);
+    // The program's screen may not have taken a new size yet.
+    const Bitmap &screen = platform_->screen();
+    part = part.intersect(s.area).intersect(Rect{0, 0, screen.width(), screen.height()});
     if (part.empty()) return;
     uint64_t before = stats_.imageBytes;
-    uploader_->show(s.window, platform_->screen(), part,
+    uploader_->show(s.window, screen, part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
     uploader_->finish();
     stats_.exposeBytes += stats_.imageBytes - before;
@@ -235,7 +320,8 @@ void X11Backend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
         if (!serverSaver_) serverSaver_ = std::make_unique<ServerSaverSuspension>(*connection_);
         if (!fields_ && monitors_.size() > 1)
             fields_ = std::make_unique<MonitorFields>(
-                *connection_, *cursors_, std::vector<Monitor>(monitors_.begin() + 1, monitors_.end()), copyOptions_);
+                *connection_, *cursors_, std::vector<Monitor>(monitors_.begin() + 1, monitors_.end()), copyOptions_,
+                now());
     } else {
         fields_.reset();
         serverSaver_.reset();
@@ -289,6 +375,14 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
         if (e.xany.send_event) return;
         if (fullScreen_->watch(e, now())) return;
     }
+    if (randrEvents_ >= 0 && (e.type == randrEvents_ + RRScreenChangeNotify || e.type == randrEvents_ + RRNotify)) {
+        // The size the event names is not always the root window's (a
+        // nested server with Xinerama names its first screen's): the
+        // monitors are listed from what the server says when asked.
+        monitorsChanged_ = true;
+        return;
+    }
+    if (fields_ && !e.xany.send_event && fields_->watch(e)) return;
 
     switch (e.type) {
     case Expose:
@@ -303,6 +397,12 @@ void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
     case DestroyNotify:
         // The host's window went away: nothing left to draw into.
         if (host_ && e.xdestroywindow.window == host_->window) stopped_ = true;
+        return;
+    case ConfigureNotify:
+        // The host resized its window (or the root window changed size): the field follows.
+        if (host_ && w == host_->window &&
+            (e.xconfigure.width != displayWidth_ || e.xconfigure.height != displayHeight_))
+            resizeScreen(e.xconfigure.width, e.xconfigure.height, out);
         return;
     case MappingNotify:
         XRefreshKeyboardMapping(&e.xmapping);
@@ -424,6 +524,10 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
         if (!fullScreen_ || !fullScreen_->takeGrabAnswers()) break;
         queued = XEventsQueued(d, QueuedAfterReading);
     }
+    if (monitorsChanged_) {
+        monitorsChanged_ = false;
+        followMonitors(out);
+    }
     reportFocus(out);
     releaseHeldInput(out);
 }
@@ -464,19 +568,41 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
             }
             timeout = left;
         }
+        auto soonest = [&](int ms) {
+            if (ms >= 0 && (timeout < 0 || ms < timeout)) timeout = ms;
+        };
         if (fullScreen_) {
-            int again = fullScreen_->maintain(t);
-            if (again >= 0 && (timeout < 0 || again < timeout)) timeout = again;
+            soonest(fullScreen_->maintain(t));
+            if (fullScreen_->grabsRefusedSinceShown(t) >= foreignGrabMs) {
+                std::fputs("frima: another program has held the keyboard or the pointer since the saver started "
+                           "(a screen locker?): not covering the screen over it\n",
+                           stderr);
+                stopStatus_ = 2;
+                stopped_ = true;
+                return false;
+            }
             releaseHeldInput(out);
             if (!out.empty()) return true;
+        }
+        if (fields_) soonest(fields_->maintain(t));
+        if (fullScreen_ && fullScreen_->shown()) {
+            if (t - lastMonitorLook_ >= monitorLookMs) {
+                lastMonitorLook_ = t;
+                followMonitors(out);
+                if (!out.empty()) return true;
+            }
+            soonest(int(monitorLookMs - (t - lastMonitorLook_)));
         }
         XFlush(d);
         if (XEventsQueued(d, QueuedAlready) > 0) continue;
         pollfd fds[2] = {{connection_->fd(), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
         int n = ::poll(fds, signals_.fd() >= 0 ? 2 : 1, timeout);
-        if (n > 0 && (fds[1].revents & POLLIN) && signals_.arrived()) {
-            stopped_ = true;
-            return false;
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            if (int signal = signals_.arrived()) {
+                stopSignal_ = signal;
+                stopped_ = true;
+                return false;
+            }
         }
         if (n > 0 && fds[0].revents) {
             lastRead_ = now();
@@ -498,6 +624,12 @@ void X11Backend::finish(int)
     cursors_.reset();
     if (connection_) XSync(connection_->display(), False);
     connection_.reset();
+    // A host stops its display mode with a signal and takes an ordinary
+    // exit for a failure: the program ends by the signal, as a hack does.
+    if (host_ && stopSignal_) {
+        std::fflush(nullptr);
+        StopSignals::endBy(stopSignal_);
+    }
 }
 
 } // namespace x11

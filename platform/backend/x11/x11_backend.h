@@ -49,7 +49,7 @@ public:
     void cursorVisibility(bool) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void finish(int exitCode) override;
-    int stopStatus() const override { return 0; }
+    int stopStatus() const override { return stopStatus_; }
     std::string displayKey() const override;
 
     int scale() const { return scale_; }
@@ -59,6 +59,11 @@ private:
     explicit X11Backend(std::unique_ptr<Connection>);
     bool setUpHost(const HostTarget &, const Options &, std::string &error);
     void setUpDesktop(const Options &);
+    // The program's screen at a new size of the display area that shows it:
+    // the backend's side at once, the program's through a ScreenSize event.
+    void resizeScreen(int displayWidth, int displayHeight, std::vector<InputEvent> &out);
+    // RandR told of a change: the monitors listed again and followed.
+    void followMonitors(std::vector<InputEvent> &out);
 
     std::vector<Surface> surfaces() const;
     const Surface *surfaceOf(::Window) const;
@@ -89,6 +94,17 @@ private:
     BackendHost *platform_ = nullptr;
     KeyTranslator keys_;
     Stats stats_;
+
+    Visual *visual_ = nullptr; // the uploader's, kept for one of a new size
+    int depth_ = 0;
+    int uploaderWidest_ = 0;
+    int requestedScale_ = 0;
+    uint32_t clockOffset_ = 0; // GetTickCount less the monotonic clock
+    int randrEvents_ = -1;     // RandR's first event number, when the server has it
+    bool monitorsChanged_ = false;
+    uint32_t lastMonitorLook_ = 0;
+    int stopSignal_ = 0;       // the signal that stopped the program
+    int stopStatus_ = 0;
 
     int displayWidth_ = 0, displayHeight_ = 0; // of the primary monitor, or of the host's window
     Point origin_;                             // of the primary monitor on its screen
