@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
 #include "png_writer.h"
 
@@ -136,7 +136,7 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
     auto handOver = [&] {
         if (pending_.empty()) return false;
         out.push_back(pending_.front());
-        pending_.front().character = 0; // typed text leaves no copy behind
+        wipeObject(pending_.front()); // typed text leaves no copy behind
         pending_.pop_front();
         return true;
     };
@@ -170,7 +170,7 @@ bool HeadlessBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEv
         if (eventAt && *eventAt <= elapsed_ && (!timerAt || *eventAt <= *timerAt)) {
             ScriptEvent &event = settings_.script[nextEvent_++];
             runEvent(event);
-            if (event.kind == ScriptEvent::Kind::Type) wipeString(event.text); // it may have been a password
+            if (event.kind == ScriptEvent::Kind::Type) wipe(event.text); // it may have been a password
             if (scriptFailed_) return false;
             if (handOver()) return true;
             continue; // a wait or a snapshot: on to what comes next

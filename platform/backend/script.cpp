@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "kernel/ansi.h"
 
 namespace platform {
@@ -339,7 +339,7 @@ ParsedScript parseScript(std::string_view script)
             ScriptEvent e = parseLine(text, words);
             e.line = number;
             events.push_back(std::move(e));
-            wipeString(e.text); // a short text stays in the moved-from event's own storage
+            wipe(e.text); // a short text stays in the moved-from event's own storage
         } catch (const LineError &error) {
             return ScriptError{number, error.message};
         }
@@ -351,7 +351,7 @@ ParsedScript parseScript(std::istream &in)
 {
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ParsedScript parsed = parseScript(std::string_view(text));
-    wipeString(text);
+    wipe(text);
     return parsed;
 }
 

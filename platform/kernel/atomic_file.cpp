@@ -8,7 +8,7 @@
 #include <new>
 #include <optional>
 
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "kernel/ansi.h"
 
 #include <dirent.h>
@@ -110,7 +110,7 @@ bool readAll(int fd, std::size_t expected, std::string &bytes, std::string &reas
             }
             std::string larger(std::min(done * 2, maxFileBytes + 1), '\0');
             std::memcpy(larger.data(), bytes.data(), done);
-            wipeString(bytes);
+            wipe(bytes);
             bytes.swap(larger);
         }
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -132,7 +132,7 @@ ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, stru
                      const std::function<bool()> &failAllocation)
 {
     using Status = ReadStatus;
-    wipeString(bytes);
+    wipe(bytes);
     Fd fd(::openat(dir, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd) {
         if (errno != ENOENT) {
@@ -162,7 +162,7 @@ ReadStatus readEntry(int dir, const std::string &entry, std::string &bytes, stru
     } catch (const std::bad_alloc &) {
         reason = "out of memory";
     }
-    wipeString(bytes);
+    wipe(bytes);
     return Status::Unreadable;
 }
 

@@ -1,6 +1,6 @@
 #include "kernel/ini_text.h"
 
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "kernel/ansi.h"
 
 namespace platform::ini {
@@ -63,7 +63,7 @@ bool validKeyName(std::string_view key)
 
 bool validValue(std::string_view value) { return !hasLineEnd(value); }
 
-IniText::~IniText() { wipeString(bytes_); }
+IniText::~IniText() { wipe(bytes_); }
 
 // Grows the buffer by hand, so that the old one is wiped rather than freed as it is.
 void IniText::makeRoom(std::size_t extra)
@@ -72,7 +72,7 @@ void IniText::makeRoom(std::size_t extra)
     std::string larger;
     larger.reserve(bytes_.size() + extra + bytes_.size() / 2);
     larger.append(bytes_);
-    wipeString(bytes_);
+    wipe(bytes_);
     bytes_.swap(larger);
 }
 
@@ -213,7 +213,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
                 line += '=';
                 line += value;
                 bytes_.replace(ls[j].begin, ls[j].contentEnd - ls[j].begin, line);
-                wipeString(line);
+                wipe(line);
                 return true;
             }
             lastKey = j;
@@ -227,7 +227,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
         insert += value;
         insert += le;
         insertText(after.end, insert);
-        wipeString(insert);
+        wipe(insert);
         return true;
     }
 
@@ -246,7 +246,7 @@ bool IniText::set(std::string_view section, std::string_view key, std::string_vi
     append += value;
     append += le;
     insertText(bytes_.size(), append);
-    wipeString(append);
+    wipe(append);
     return true;
 }
 

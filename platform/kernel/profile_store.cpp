@@ -7,7 +7,7 @@
 #include <new>
 #include <string_view>
 
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "kernel/atomic_file.h"
 
 #include <sys/file.h>
@@ -81,35 +81,27 @@ std::optional<std::string> ProfileStore::readFile(const char *fileName) const
 
 namespace {
 
-// A copy of profile text (a value, a file's bytes): wiped when it goes.
-struct Wiped {
-    std::string text;
-    std::optional<std::string> value;
-    ~Wiped()
-    {
-        wipeString(text);
-        if (value) wipeString(*value);
-    }
-};
-
 } // namespace
 
 unsigned ProfileStore::getInt(const char *section, const char *key, int defaultValue, const char *fileName) const
 {
     const unsigned fallback = static_cast<uint16_t>(defaultValue);
     if (!section || !key) return fallback;
-    Wiped bytes;
-    const ReadStatus status = read(fileName, bytes.text);
+    std::string bytes;
+    const WipeOnExit wipeBytes(bytes);
+    std::optional<std::string> value;
+    const WipeOnExit wipeValue(value);
+    const ReadStatus status = read(fileName, bytes);
     if (status == ReadStatus::Unreadable) return unreadableInt;
     if (status == ReadStatus::Missing) return fallback;
     try {
-        bytes.value = ini::IniText(std::move(bytes.text)).value(section, key);
+        value = ini::IniText(std::move(bytes)).value(section, key);
     } catch (const std::bad_alloc &) {
         reportUnreadable(fileName, "out of memory");
         return unreadableInt;
     }
-    if (!bytes.value || bytes.value->empty()) return fallback;
-    return ini::parseInt(*bytes.value);
+    if (!value || value->empty()) return fallback;
+    return ini::parseInt(*value);
 }
 
 int ProfileStore::getString(const char *section, const char *key, const char *defaultText, char *buffer, int size,
@@ -121,11 +113,12 @@ int ProfileStore::getString(const char *section, const char *key, const char *de
         if (size > 1 && (!section || !key)) buffer[1] = '\0';
         return -1;
     };
-    Wiped bytes;
-    const ReadStatus status = read(fileName, bytes.text);
+    std::string bytes;
+    const WipeOnExit wipeBytes(bytes);
+    const ReadStatus status = read(fileName, bytes);
     if (status == ReadStatus::Unreadable) return refuse();
     try {
-        return copyString(ini::IniText(status == ReadStatus::Ok ? std::move(bytes.text) : std::string()), section,
+        return copyString(ini::IniText(status == ReadStatus::Ok ? std::move(bytes) : std::string()), section,
                           key, defaultText, buffer, size);
     } catch (const std::bad_alloc &) {
         reportUnreadable(fileName, "out of memory");
@@ -163,10 +156,10 @@ int ProfileStore::copyString(const ini::IniText &text, const char *section, cons
         return size - 2;
     }
 
-    Wiped value;
-    value.value = text.value(section, key);
+    std::optional<std::string> value = text.value(section, key);
+    const WipeOnExit wipeValue(value);
     const std::string_view result =
-        value.value ? std::string_view(*value.value) : std::string_view(defaultText ? defaultText : "");
+        value ? std::string_view(*value) : std::string_view(defaultText ? defaultText : "");
     const std::size_t n = std::min(result.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(buffer, result.data(), n);
     buffer[n] = '\0';
@@ -209,13 +202,14 @@ bool ProfileStore::rewrite(const char *section, const char *key, const char *tex
     std::string target;
     const std::string entry = findEntry(dir.get(), fileName);
     if (!resolveTarget(dir.get(), entry, targetDir, target)) return false;
-    Wiped old;
+    std::string old;
+    const WipeOnExit wipeOld(old);
     struct stat st;
     std::string reason;
-    const ReadStatus status = readEntry(targetDir.get(), target, old.text, st, reason, failAllocation_);
+    const ReadStatus status = readEntry(targetDir.get(), target, old, st, reason, failAllocation_);
     if (status == ReadStatus::Unreadable) return false;
 
-    ini::IniText edited(old.text);
+    ini::IniText edited(old);
     bool changed;
     if (!key) {
         changed = edited.removeSection(section);
@@ -223,7 +217,7 @@ bool ProfileStore::rewrite(const char *section, const char *key, const char *tex
         changed = edited.removeKey(section, key);
     } else {
         if (!edited.set(section, key, text)) return false;
-        changed = status == ReadStatus::Missing || edited.bytes() != old.text;
+        changed = status == ReadStatus::Missing || edited.bytes() != old;
     }
     if (!changed) return true;
 

@@ -14,7 +14,8 @@
 #include "core/backend.h"
 #include "core/options.h"
 #include "core/tracer.h"
-#include "core/secure_memory.h"
+#include "core/secrets/secret_pages.h"
+#include "core/secrets/wipe.h"
 #include "startup/runtime.h"
 #include "startup/xscreensaver_setup.h"
 
@@ -64,7 +65,7 @@ bool readScriptFile(const std::string &path, std::string &text, std::string &rea
             }
             text.append(chunk, std::size_t(n));
         }
-        wipe(chunk, sizeof chunk);
+        wipe(chunk);
     }
     ::close(fd);
     return ok;
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
         std::string text, reason;
         const bool read = readScriptFile(options.inputFile, text, reason);
         ParsedScript s = read ? parseScript(std::string_view(text)) : ParsedScript{};
-        wipeString(text); // typed text may be a password
+        wipe(text); // typed text may be a password
         if (!read) return fail("cannot read the event script " + options.inputFile + ": " + reason);
         if (auto *e = std::get_if<ScriptError>(&s))
             return fail(options.inputFile + ":" + std::to_string(e->line) + ": " + e->message);

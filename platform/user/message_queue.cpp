@@ -8,7 +8,7 @@
 #include "core/context.h"
 #include "core/diagnostics.h"
 #include "core/lifecycle.h"
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
 #include "gdi/bitmap.h"
@@ -262,7 +262,7 @@ void MessageQueue::remember(const MSG &m)
 
 void MessageQueue::dropFirstInput()
 {
-    input_.front().character = 0; // typed text leaves no copy behind
+    wipeObject(input_.front()); // typed text leaves no copy behind
     input_.pop_front();
 }
 
@@ -432,7 +432,7 @@ bool MessageQueue::peek(MSG &out, HWND filter, UINT first, UINT last, bool remov
             // The record moves to the end and is wiped there, so that no copy
             // of a typed character stays in the queue's storage.
             std::rotate(it, it + 1, posted_.end());
-            wipe(&posted_.back(), sizeof(MSG));
+            wipeObject(posted_.back());
             posted_.pop_back();
             remember(out);
         }
@@ -484,10 +484,8 @@ void MessageQueue::idle()
 
 void MessageQueue::takeEvents(std::vector<InputEvent> &events)
 {
-    for (InputEvent &e : events) {
-        pushInput(e);
-        e.character = 0; // typed text leaves no copy behind
-    }
+    for (const InputEvent &e : events) pushInput(e);
+    wipe(events); // typed text leaves no copy behind
 }
 
 bool MessageQueue::get(MSG &out, HWND filter, UINT first, UINT last)

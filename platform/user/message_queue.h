@@ -56,7 +56,7 @@ private:
     bool takeInput(MSG &, bool remove, HWND filter, UINT first, UINT last);
     void dropFirstInput();
     void remember(const MSG &m);
-    // Hands the backend's events to pushInput and wipes their characters.
+    // Hands the backend's events to pushInput and wipes them.
     void takeEvents(std::vector<InputEvent> &);
     std::optional<MSG> mouseMessage(const InputEvent &, bool commit);
     std::optional<MSG> keyMessage(const InputEvent &, bool commit);

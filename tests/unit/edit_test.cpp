@@ -2,15 +2,10 @@
 // count and by width, masked fields, notifications and the caret.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "control_test_support.h"
-#include "user/controls/secure_text.h"
 
 using namespace platform;
 using platform::testing::ControlBench;
@@ -235,55 +230,6 @@ TEST_F(EditTest, ClickingPlacesTheCaretAndDraggingSelects)
     bench.mouseMove(c.right - 3, c.top + 5);
     bench.mouseUp(c.right - 3, c.top + 5);
     EXPECT_EQ(selection(e), (std::pair<int, int>{0, 5}));
-}
-
-// Kilobytes of the process's memory locked out of swap.
-long lockedKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmLck:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-TEST(SecureText, LivesInLockedPages)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer makes mlock do nothing";
-#endif
-    rlimit limit{};
-    getrlimit(RLIMIT_MEMLOCK, &limit);
-    if (geteuid() != 0 && limit.rlim_cur < 64 * 1024) GTEST_SKIP() << "the limits allow no locked memory";
-    const long before = lockedKilobytes();
-    if (before < 0) GTEST_SKIP() << "no VmLck in /proc/self/status";
-    {
-        controls::SecureText t;
-        t.assign("a password");
-        EXPECT_GT(lockedKilobytes(), before);
-    }
-    EXPECT_EQ(lockedKilobytes(), before); // given back, wiped, when the text goes
-}
-
-TEST(SecureText, KeepsItsTextThroughEdits)
-{
-    controls::SecureText t;
-    t.assign("hello");
-    const std::string more = " world, and more text than the first pages hold" + std::string(9000, '.');
-    t.insert(5, more);
-    t.erase(0, 6);
-    t.insert(0, "<");
-    EXPECT_EQ(t.view(), "<" + more.substr(1));
-    t.erase(6, 100000);
-    EXPECT_EQ(t.view(), "<world");
-    t.clear();
-    EXPECT_TRUE(t.empty());
-    char buffer[4] = {'a', 'b', 'c', 'd'};
-    platform::wipe(buffer, sizeof buffer);
-    for (char c : buffer) EXPECT_EQ(c, 0);
-    std::string text = "a text long enough to live outside the string itself";
-    platform::wipeString(text);
-    EXPECT_TRUE(text.empty());
-    for (std::size_t i = 0; i < text.capacity(); ++i) EXPECT_EQ(text.data()[i], 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "backend/scale.h"
 #include "core/context.h"
+#include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
 
 // The page's side of the driver lives in page_driver.js (the object
@@ -95,6 +96,7 @@ uint32_t WebBackend::now()
 void WebBackend::poll(std::vector<InputEvent> &out)
 {
     int f[FieldCount];
+    const WipeOnExit wipeFields(f); // a typed character may be part of a password
     while (frima_page_take_event(f)) {
         InputEvent e;
         e.kind = InputEvent::Kind(f[KindField]);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "code_page.h"
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 
 namespace platform::x11 {
 
@@ -123,11 +123,7 @@ std::optional<InputEvent> KeyTranslator::translate(XKeyEvent &e, const XEvent *n
     KeySym typed = NoSymbol;
     int length = XLookupString(&e, text, sizeof text, &typed, nullptr);
     // The text may be part of a password: no copy stays on the stack.
-    struct WipeText {
-        char *text;
-        std::size_t size;
-        ~WipeText() { wipe(text, size); }
-    } wipeText{text, sizeof text};
+    const WipeOnExit wipeText(text);
     KeySym plain = XLookupKeysym(&e, 0), shifted = XLookupKeysym(&e, 1);
     // The keypad follows Num Lock, which the plain keysym does not show.
     int vk = IsKeypadKey(typed) ? keyOfKeysym(typed) : 0;

@@ -13,7 +13,7 @@
 
 #include "backend/scale.h"
 #include "backend/update_rects.h"
-#include "core/secure_memory.h"
+#include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
 #include "screen_locker.h"
 
@@ -539,8 +539,7 @@ void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
     if (!gone && !fullScreen_->keyboardGrabbed()) return;
     if (!gone) out.insert(out.end(), held_.begin(), held_.end());
     // Held keys may be part of a password: no copy stays behind.
-    wipe(held_.data(), held_.size() * sizeof(InputEvent));
-    held_.clear();
+    wipe(held_);
 }
 
 void X11Backend::poll(std::vector<InputEvent> &out)

@@ -9,7 +9,9 @@
 #include "control_common.h"
 #include "controls_internal.h"
 #include "kernel/ansi.h"
-#include "secure_text.h"
+#include "core/secrets/secret_pages.h"
+#include "core/secrets/secure_text.h"
+#include "core/secrets/wipe.h"
 
 namespace platform::controls {
 
@@ -178,7 +180,7 @@ void Edit::replaceSelection(HWND h, std::string_view s)
         display.append(now.substr(selMax()));
     }
     const bool ok = fits(h, newLength, display);
-    wipe(display.data(), display.size());
+    wipe(display);
     if (!ok) {
         MessageBeep(0);
         notifyParent(h, EN_MAXTEXT);

@@ -1,5 +1,5 @@
-// The text of an edit control.  It may be a password, so no copy of it is
-// left behind: it lives in pages of its own, locked out of swap and left out
+// Text that may be a password (an edit control's), so no copy of it is left
+// behind: it lives in pages of its own, locked out of swap and left out
 // of core dumps, and storage that is given up (on growth, on shrinking, on
 // replacement, at the end) is overwritten with zeros first.
 #pragma once
@@ -7,9 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/secure_memory.h"
-
-namespace platform::controls {
+namespace platform {
 
 class SecureText {
 public:
@@ -36,4 +34,4 @@ private:
     std::size_t capacity_ = 0;
 };
 
-} // namespace platform::controls
+} // namespace platform

@@ -1,9 +1,12 @@
-#include "secure_text.h"
+#include "core/secrets/secure_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace platform::controls {
+#include "core/secrets/secret_pages.h"
+#include "core/secrets/wipe.h"
+
+namespace platform {
 
 SecureText::~SecureText()
 {
@@ -52,4 +55,4 @@ void SecureText::clear()
     size_ = 0;
 }
 
-} // namespace platform::controls
+} // namespace platform

@@ -1,18 +1,11 @@
-// Keeping typed passwords out of reach: memory wiped in a way the compiler may
-// not leave out, pages kept out of swap, and a process that cannot be dumped
-// or read by another process of the same user.
+// Memory for secrets that no other process gets to see: pages kept out of
+// swap, left out of core dumps, and a process that cannot be dumped or read
+// by another process of the same user.
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace platform {
-
-// Overwrites bytes with zeros.
-void wipe(void *memory, std::size_t bytes);
-// Overwrites the whole storage of text (its capacity, not only its length)
-// and empties it.
-void wipeString(std::string &text);
 
 // Keeps the pages holding these bytes in memory (out of swap).  Quietly does
 // nothing where the limits of the process refuse; the pages stay locked.

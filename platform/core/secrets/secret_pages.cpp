@@ -1,7 +1,9 @@
-#include "secure_memory.h"
+#include "core/secrets/secret_pages.h"
 
 #include <cstdint>
 #include <new>
+
+#include "core/secrets/wipe.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -21,18 +23,6 @@ std::size_t pageSize()
 }
 
 } // namespace
-
-void wipe(void *memory, std::size_t bytes)
-{
-    volatile unsigned char *p = static_cast<unsigned char *>(memory);
-    while (bytes--) *p++ = 0;
-}
-
-void wipeString(std::string &text)
-{
-    wipe(text.data(), text.capacity());
-    text.clear();
-}
 
 void lockPages(const void *memory, std::size_t bytes)
 {
