@@ -189,6 +189,12 @@ private:
             options_.traceFile = fileName(name);
         } else if (name == "--fail") {
             fault();
+        } else if (name == "--display-driver") {
+            std::string_view value = takeValue(name);
+            if (value != "wayland" && value != "x11" && value != "headless")
+                reject(name, "wayland, x11 or headless", value);
+            options_.displayDriver = std::string(value);
+            if (value == "headless") options_.headless = true;
         } else if (name == "--scale") {
             std::string_view value = takeValue(name);
             if (!parseNumber(value, 1, 16, options_.scale)) reject(name, "a scale 1..16", value);
@@ -268,6 +274,8 @@ std::string usageText()
            "  --trace FILE         write a trace of the program's messages to FILE\n"
            "  --fail NAME[@N]      make every call of NAME fail, or only the Nth; repeatable\n"
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
+           "  --display-driver D   wayland, x11 or headless (default: wayland when\n"
+           "                       $WAYLAND_DISPLAY is set, else x11)\n"
            "  -h, --help           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"
@@ -286,7 +294,8 @@ std::string usageText()
            "  2    for a bad option or script line (a click on a control that is not\n"
            "       there included, after the lines before it ran), an --input that is not\n"
            "       a readable regular file, a snapshot that could not be written (after\n"
-           "       the run), or when the platform cannot start\n";
+           "       the run), when the platform cannot start, or when the saver asks for\n"
+           "       a password and the display cannot lock the session\n";
 }
 
 } // namespace platform
