@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config libpng-dev libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev
-          libxss-dev libxkbcommon-dev binutils-mingw-w64-x86-64)
+          libxss-dev libxkbcommon-dev libwayland-dev wayland-protocols libwayland-bin binutils-mingw-w64-x86-64)
 if [[ "${1:-build}" == package ]]; then
     packages+=(dpkg-dev file fakeroot lintian debootstrap)
 fi
@@ -13,7 +13,8 @@ if [[ "${1:-build}" == test ]]; then
                xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox icewm xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten nodejs chromium chromium-driver
-               dpkg-dev file fakeroot lintian debootstrap gdb)
+               dpkg-dev file fakeroot lintian debootstrap gdb
+               sway swayidle swaylock grim wtype wev xwayland weston)
 fi
 
 missing=()

@@ -1,0 +1,69 @@
+// The tests' pointer: moves a wlr virtual pointer by DX DY (relative), in
+// two steps a little apart, and ends.  Usage: frima_test_pointer DX DY
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "wlr-virtual-pointer-unstable-v1-client.h"
+
+namespace {
+
+zwlr_virtual_pointer_manager_v1 *manager = nullptr;
+wl_seat *seat = nullptr;
+
+void global(void *, wl_registry *r, uint32_t name, const char *interface, uint32_t)
+{
+    if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+        manager = static_cast<zwlr_virtual_pointer_manager_v1 *>(
+            wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !seat)
+        seat = static_cast<wl_seat *>(wl_registry_bind(r, name, &wl_seat_interface, 1));
+}
+
+void globalRemove(void *, wl_registry *, uint32_t) {}
+
+const wl_registry_listener listener{global, globalRemove};
+
+uint32_t nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint32_t(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s DX DY\n", argv[0]);
+        return 2;
+    }
+    wl_display *d = wl_display_connect(nullptr);
+    if (!d) return 1;
+    wl_registry_add_listener(wl_display_get_registry(d), &listener, nullptr);
+    wl_display_roundtrip(d);
+    if (!manager) {
+        std::fprintf(stderr, "no zwlr_virtual_pointer_manager_v1\n");
+        return 1;
+    }
+    zwlr_virtual_pointer_v1 *p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+    // The new device is announced before it moves; a step, then the rest.
+    wl_display_roundtrip(d);
+    const timespec pause{0, 200 * 1000000L};
+    nanosleep(&pause, nullptr);
+    const double dx = std::atof(argv[1]), dy = std::atof(argv[2]);
+    for (int step = 0; step < 2; ++step) {
+        zwlr_virtual_pointer_v1_motion(p, nowMs(), wl_fixed_from_double(dx / 2), wl_fixed_from_double(dy / 2));
+        zwlr_virtual_pointer_v1_frame(p);
+        wl_display_roundtrip(d);
+        nanosleep(&pause, nullptr);
+    }
+    zwlr_virtual_pointer_v1_destroy(p);
+    wl_display_roundtrip(d);
+    wl_display_disconnect(d);
+    return 0;
+}
