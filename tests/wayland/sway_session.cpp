@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -129,9 +130,37 @@ int Session::type(const std::vector<std::string> &wtypeArgs)
     return run(argv);
 }
 
-int Session::movePointer(int dx, int dy)
+int Session::pointer(const std::vector<std::string> &steps)
 {
-    return run({FRIMA_TEST_POINTER, std::to_string(dx), std::to_string(dy)});
+    std::vector<std::string> argv{FRIMA_TEST_POINTER};
+    argv.insert(argv.end(), steps.begin(), steps.end());
+    return run(argv);
+}
+
+Rect Session::windowRect(const std::string &title)
+{
+    // sway's tree lists a window's rect before its name.
+    const std::string tree = swaymsg({"-t", "get_tree"});
+    const auto name = tree.find("\"name\": \"" + title + "\"");
+    if (name == std::string::npos) return {};
+    const auto rect = tree.rfind("\"rect\": {", name);
+    if (rect == std::string::npos) return {};
+    auto field = [&](const char *key) {
+        const auto at = tree.find(std::string("\"") + key + "\": ", rect);
+        return at == std::string::npos ? 0 : std::atoi(tree.c_str() + at + std::strlen(key) + 4);
+    };
+    return Rect{field("x"), field("y"), field("width"), field("height")};
+}
+
+Picture crop(const Picture &p, const Rect &r)
+{
+    Picture out;
+    out.width = std::max(0, std::min(r.width, p.width - r.x));
+    out.height = std::max(0, std::min(r.height, p.height - r.y));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(p.pixels[std::size_t(r.y + y) * p.width + r.x + x]);
+    return out;
 }
 
 std::string Session::swaymsg(const std::vector<std::string> &args)

@@ -16,6 +16,11 @@ using x11test::findProgram;
 using support::TempDir;
 using namespace std::chrono_literals;
 
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0xRRGGBB
@@ -52,8 +57,11 @@ public:
     bool grab(Picture &, const std::string &output = {});
     // Types with wtype (its arguments).
     int type(const std::vector<std::string> &wtypeArgs);
-    // Moves the pointer by the virtual pointer of the tests.
-    int movePointer(int dx, int dy);
+    // The virtual pointer of the tests, with its steps (move DX DY, to X Y W H, click).
+    int pointer(const std::vector<std::string> &steps);
+    int movePointer(int dx, int dy) { return pointer({"move", std::to_string(dx), std::to_string(dy)}); }
+    // Where sway shows the window of this title, in layout pixels; empty when it shows none.
+    Rect windowRect(const std::string &title);
 
     std::filesystem::path windows() const { return dir_ / "windows"; }
     std::filesystem::path shared() const { return dir_ / "shared"; } // the user may write here
@@ -68,6 +76,8 @@ private:
     bool asRoot_ = false;
 };
 
+// The part of a picture.
+Picture crop(const Picture &, const Rect &);
 // Only black and white, with some white; why says what it found.
 bool showsSnow(const Picture &, std::string &why);
 // The headless run's screen at this size and clock, each pixel scale x scale.

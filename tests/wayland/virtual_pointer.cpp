@@ -1,11 +1,15 @@
-// The tests' pointer: moves a wlr virtual pointer by DX DY (relative), in
-// two steps a little apart, and ends.  Usage: frima_test_pointer DX DY
+// The tests' pointer: a wlr virtual pointer that does what its words say,
+// a little apart, and ends.  Usage: frima_test_pointer STEP...
+//   move DX DY       relative motion, in two halves
+//   to X Y W H       absolute motion to X,Y of a W x H layout
+//   click            the left button pressed and let go
 #include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
@@ -38,8 +42,8 @@ uint32_t nowMs()
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DX DY\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s move DX DY | to X Y W H | click ...\n", argv[0]);
         return 2;
     }
     wl_display *d = wl_display_connect(nullptr);
@@ -51,16 +55,39 @@ int main(int argc, char **argv)
         return 1;
     }
     zwlr_virtual_pointer_v1 *p = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
-    // The new device is announced before it moves; a step, then the rest.
+    // The new device is announced before it moves.
     wl_display_roundtrip(d);
     const timespec pause{0, 200 * 1000000L};
     nanosleep(&pause, nullptr);
-    const double dx = std::atof(argv[1]), dy = std::atof(argv[2]);
-    for (int step = 0; step < 2; ++step) {
-        zwlr_virtual_pointer_v1_motion(p, nowMs(), wl_fixed_from_double(dx / 2), wl_fixed_from_double(dy / 2));
+    auto send = [&] {
         zwlr_virtual_pointer_v1_frame(p);
         wl_display_roundtrip(d);
         nanosleep(&pause, nullptr);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        auto number = [&](int k) { return i + k < argc ? std::atof(argv[i + k]) : 0.0; };
+        if (word == "move") {
+            for (int half = 0; half < 2; ++half) {
+                zwlr_virtual_pointer_v1_motion(p, nowMs(), wl_fixed_from_double(number(1) / 2),
+                                               wl_fixed_from_double(number(2) / 2));
+                send();
+            }
+            i += 2;
+        } else if (word == "to") {
+            zwlr_virtual_pointer_v1_motion_absolute(p, nowMs(), uint32_t(number(1)), uint32_t(number(2)),
+                                                    uint32_t(number(3)), uint32_t(number(4)));
+            send();
+            i += 4;
+        } else if (word == "click") {
+            for (uint32_t state : {1u, 0u}) {
+                zwlr_virtual_pointer_v1_button(p, nowMs(), 0x110 /* BTN_LEFT */, state);
+                send();
+            }
+        } else {
+            std::fprintf(stderr, "unknown step '%s'\n", argv[i]);
+            return 2;
+        }
     }
     zwlr_virtual_pointer_v1_destroy(p);
     wl_display_roundtrip(d);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "sway_session.h"
 
@@ -176,4 +177,80 @@ TEST_F(WaylandTest, WithoutALockProtocolProtectedSaverModeIsRefused)
                                      "driver, --display-driver wayland"),
               std::string::npos)
         << x11->stderrText();
+}
+
+namespace {
+
+// Where the configuration dialog's controls are, from its top left corner.
+struct Offset {
+    int x, y;
+};
+constexpr Offset leftArrow{37, 69}, checkBox{31, 148}, setPassword{111, 147}, okButton{45, 236};
+// The active caption's colour: only the active window shows it.
+constexpr uint32_t activeCaption = 0x000080;
+
+// The longest run of the colour along a row: a caption bar, not a frame's edge.
+int longestRow(const Picture &p, uint32_t colour)
+{
+    int best = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0, run = 0; x < p.width; ++x) {
+            run = (p.pixels[std::size_t(y) * p.width + x] & 0xFFFFFF) == colour ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    return best;
+}
+
+} // namespace
+
+TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
+{
+    // The same clicks and keys headless, for the bytes control.ini must get.
+    const auto headlessDir = scratch_ / "headless";
+    std::filesystem::create_directories(headlessDir);
+    const Offset at{135, 60}; // the dialog's place on a 640x480 screen
+    auto click = [&](Offset o) { return "click " + std::to_string(at.x + o.x) + " " + std::to_string(at.y + o.y) + "\n"; };
+    support::writeFile(scratch_ / "script.txt", "wait 300\n" + click(leftArrow) + click(leftArrow) + click(checkBox) +
+                                                    click(setPassword) + "wait 300\ntype ice9\nkey Tab\ntype ice9\n"
+                                                    "key Enter\nwait 300\n" + click(okButton) + "wait 300\n");
+    const int headlessStatus = x11test::runCommand({FRIMA_EXE, "--headless", "--windir", headlessDir.string(),
+                                                    "--input", (scratch_ / "script.txt").string(), "--for", "5000", "/c"});
+    const std::string expectedIni = support::readFile(headlessDir / "control.ini");
+    ASSERT_NE(expectedIni.find("Max_Snow=28"), std::string::npos) << expectedIni;
+
+    Session s({{640, 480}});
+    ASSERT_TRUE(s.ok()) << s.failure();
+    auto frima = s.startFrima({"/c"});
+    Rect dialog;
+    ASSERT_TRUE(x11test::eventually([&] { return !(dialog = s.windowRect("Configure Glimmet")).empty(); }, 10s))
+        << frima->stderrText();
+    EXPECT_EQ(dialog.width, 190);
+    auto clickAt = [&](const Rect &r, Offset o) {
+        return s.pointer({"to", std::to_string(r.x + o.x), std::to_string(r.y + o.y), "640", "480", "click"});
+    };
+    std::this_thread::sleep_for(300ms);
+    for (Offset o : {leftArrow, leftArrow, checkBox, setPassword}) ASSERT_EQ(clickAt(dialog, o), 0);
+    Rect change;
+    ASSERT_TRUE(x11test::eventually([&] { return !(change = s.windowRect("Change Password")).empty(); }, 10s));
+    // Set aside, the owner shows only its own pixels: no caption of the window that was over it.
+    s.swaymsg({"[title=\"Change Password\"]", "move", "position", "420", "0"});
+    std::this_thread::sleep_for(500ms);
+    Picture shown;
+    ASSERT_TRUE(s.grab(shown));
+    EXPECT_LT(longestRow(crop(shown, dialog), activeCaption), 20) << "Change Password's caption shows in its owner";
+    EXPECT_GT(longestRow(crop(shown, s.windowRect("Change Password")), activeCaption), 100);
+
+    ASSERT_EQ(s.type({"-s", "300", "ice9", "-k", "Tab", "ice9", "-k", "Return"}), 0);
+    ASSERT_TRUE(x11test::eventually([&] { return s.windowRect("Change Password").empty(); }, 10s));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(clickAt(s.windowRect("Configure Glimmet"), okButton), 0);
+    EXPECT_EQ(frima->waitFor(10s), std::optional<int>(headlessStatus)) << frima->stderrText();
+    EXPECT_EQ(s.readControlIni(), expectedIni);
+
+    // The compositor's close is Cancel: status 1, nothing written.
+    auto again = s.startFrima({"/c"});
+    ASSERT_TRUE(x11test::eventually([&] { return !s.windowRect("Configure Glimmet").empty(); }, 10s));
+    s.swaymsg({"[title=\"Configure Glimmet\"]", "kill"});
+    EXPECT_EQ(again->waitFor(10s), std::optional<int>(1)) << again->stderrText();
+    EXPECT_EQ(s.readControlIni(), expectedIni);
 }

@@ -487,8 +487,9 @@ void WaylandBackend::updateToplevels(const std::vector<TopLevelWindow> &topFirst
     std::vector<Toplevel *> created;
     for (auto w = topFirst.rbegin(); w != topFirst.rend(); ++w) {
         auto it = std::find_if(toplevels_.begin(), toplevels_.end(), [&](auto &t) { return t->handle == w->handle; });
-        Toplevel &t = it != toplevels_.end() ? **it : createToplevel(*w);
-        if (it == toplevels_.end()) created.push_back(&t);
+        const bool isNew = it == toplevels_.end();
+        Toplevel &t = isNew ? createToplevel(*w) : **it;
+        if (isNew) created.push_back(&t);
         t.view->moveTo(w->rect);
         describe(t, *w);
         const int lw = w->rect.width() * scale_, lh = w->rect.height() * scale_;
