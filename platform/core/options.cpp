@@ -189,6 +189,12 @@ private:
             options_.traceFile = fileName(name);
         } else if (name == "--fail") {
             fault();
+        } else if (name == "--wayland-field") {
+            std::string_view value = takeValue(name);
+            uint32_t output = 0;
+            if (!parseNumber(value, uint32_t(1), std::numeric_limits<uint32_t>::max(), output))
+                reject(name, "an output's number", value);
+            options_.waylandField = output;
         } else if (name == "--display-driver") {
             std::string_view value = takeValue(name);
             if (value != "wayland" && value != "x11" && value != "headless")
@@ -241,7 +247,7 @@ private:
 bool runsHosted(const Options &options, const char *environmentWindow)
 {
     if (options.headless) return false;
-    return options.root || options.windowId || (environmentWindow && *environmentWindow);
+    return options.root || options.windowId || options.waylandField || (environmentWindow && *environmentWindow);
 }
 
 ParsedOptions parseOptions(int argc, const char *const *argv)
@@ -276,6 +282,8 @@ std::string usageText()
            "  --scale N            show each screen pixel as NxN display pixels, 1..16\n"
            "  --display-driver D   wayland, x11 or headless (default: wayland when\n"
            "                       $WAYLAND_DISPLAY is set, else x11)\n"
+           "  --wayland-field N    the saver's own copies: the snow alone on Wayland\n"
+           "                       output N, without input, writing nothing\n"
            "  -h, --help           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"

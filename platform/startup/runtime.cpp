@@ -108,6 +108,7 @@ std::string chosenDriver(const Options &options)
     return "web";
 #else
     if (options.headless) return "headless";
+    if (options.waylandField) return "wayland";
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     if (!runsHosted(options, std::getenv("XSCREENSAVER_WINDOW")) && wayland && *wayland && driverNamed("wayland"))
         return "wayland";

@@ -78,6 +78,36 @@ TEST_F(WaylandTest, SaverShowsTheHeadlessFieldAndInputEndsIt)
     }
 }
 
+TEST_F(WaylandTest, EachOutputShowsAFieldOfItsOwnAndAddedOutputsAreCovered)
+{
+    // The second output gets scale 2 by the X11 rule: its field is 640x480.
+    Session s({{800, 600}, {1280, 960}});
+    ASSERT_TRUE(s.ok()) << s.failure();
+    auto saver = s.startFrima({"/s"}, fixedClock);
+    const struct {
+        const char *output;
+        Picture expected;
+    } outputs[] = {
+        {"HEADLESS-1", headlessField(800, 600, startClock, holdMs, 1, scratch_.path())},
+        {"HEADLESS-2", headlessField(640, 480, startClock, holdMs, 2, scratch_.path())},
+    };
+    for (const auto &o : outputs) {
+        SCOPED_TRACE(o.output);
+        Picture shown;
+        std::string why;
+        EXPECT_TRUE(eventuallyShows(s, [&](const Picture &p) { return sameField(p, o.expected, why); }, shown, o.output))
+            << why;
+        EXPECT_EQ(shown.width, o.output == std::string("HEADLESS-1") ? 800 : 1280);
+    }
+    s.swaymsg({"create_output"});
+    Picture added;
+    std::string why;
+    EXPECT_TRUE(eventuallyShows(s, [&](const Picture &p) { return showsSnow(p, why); }, added, "HEADLESS-3")) << why;
+    // A motion on the second output ends the saver.
+    ASSERT_EQ(s.pointer({"to", "1400", "300", "2080", "960", "move", "40", "30"}), 0);
+    EXPECT_EQ(saver->waitFor(10s), std::optional<int>(0)) << saver->stderrText();
+}
+
 TEST_F(WaylandTest, ProtectedSaverIsALock)
 {
     // (sway names its first workspace after the first binding that names one)

@@ -23,7 +23,7 @@ const wl_buffer_listener releaseListener{
 
 } // namespace
 
-ShmBuffer::ShmBuffer(wl_shm *shm, int width, int height) : width_(width), height_(height)
+ShmBuffer::ShmBuffer(wl_shm *shm, int width, int height, uint32_t format) : width_(width), height_(height)
 {
     size_ = std::size_t(width) * std::size_t(height) * 4;
     const int fd = memfd_create("frima-buffer", MFD_CLOEXEC);
@@ -33,7 +33,7 @@ ShmBuffer::ShmBuffer(wl_shm *shm, int width, int height) : width_(width), height
         if (p != MAP_FAILED) {
             pixels_ = static_cast<uint32_t *>(p);
             wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(size_));
-            buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
+            buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, format);
             wl_shm_pool_destroy(pool);
             wl_buffer_add_listener(buffer_, &releaseListener, this);
         }
@@ -60,10 +60,13 @@ View::~View()
     wl_surface_destroy(surface_);
 }
 
-void View::setSize(int logicalWidth, int logicalHeight, int realWidth, int realHeight)
+bool View::setSize(int logicalWidth, int logicalHeight, int realWidth, int realHeight)
 {
-    if (logicalWidth <= 0 || logicalHeight <= 0) return;
+    if (logicalWidth <= 0 || logicalHeight <= 0) return false;
     if (realWidth <= 0 || realHeight <= 0) realWidth = logicalWidth, realHeight = logicalHeight;
+    if (logicalWidth == logicalWidth_ && logicalHeight == logicalHeight_ && realWidth == realWidth_ &&
+        realHeight == realHeight_)
+        return false;
     bufferScale_ = 1;
     if (realWidth != logicalWidth || realHeight != logicalHeight) {
         if (connection_.viewporter) {
@@ -85,6 +88,24 @@ void View::setSize(int logicalWidth, int logicalHeight, int realWidth, int realH
     logicalHeight_ = logicalHeight;
     realWidth_ = realWidth;
     realHeight_ = realHeight;
+    if (transparent_) {
+        transparent_ = false;
+        becomeTransparent();
+    }
+    return true;
+}
+
+void View::becomeTransparent()
+{
+    transparent_ = true;
+    buffers_.clear();
+    if (!sized()) return;
+    // A new memory file reads as zeros: every pixel without alpha.
+    buffers_.push_back(std::make_unique<ShmBuffer>(connection_.shm, realWidth_, realHeight_, WL_SHM_FORMAT_ARGB8888));
+    if (!buffers_.back()->ok()) return;
+    wl_surface_attach(surface_, buffers_.back()->buffer(), 0, 0);
+    wl_surface_damage_buffer(surface_, 0, 0, realWidth_, realHeight_);
+    wl_surface_commit(surface_);
 }
 
 void View::moveTo(Rect area)
@@ -142,7 +163,7 @@ ShmBuffer *View::freeBuffer()
 
 void View::show(const Region &newlyStale)
 {
-    if (!sized()) return;
+    if (!sized() || transparent_) return;
     for (auto &b : buffers_)
         for (const Rect &r : newlyStale.rects()) b->stale.add(r);
     ShmBuffer *b = freeBuffer();

@@ -23,7 +23,7 @@ namespace platform::wayland {
 
 class ShmBuffer {
 public:
-    ShmBuffer(wl_shm *, int width, int height);
+    ShmBuffer(wl_shm *, int width, int height, uint32_t format = WL_SHM_FORMAT_XRGB8888);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer &) = delete;
     ShmBuffer &operator=(const ShmBuffer &) = delete;
@@ -56,7 +56,10 @@ public:
     int scale() const { return scale_; }
     // The surface's size on the output (logical) and in the output's real
     // pixels; the buffer has the real size, shown at the logical size.
-    void setSize(int logicalWidth, int logicalHeight, int realWidth, int realHeight);
+    // False when nothing changed.
+    bool setSize(int logicalWidth, int logicalHeight, int realWidth, int realHeight);
+    // Shows nothing from now on: what lies below shows through (input still comes).
+    void becomeTransparent();
     bool sized() const { return logicalWidth_ > 0; }
     void moveTo(Rect area);
     // Takes the changed part of the screen into the picture, except what
@@ -82,6 +85,7 @@ private:
     int logicalWidth_ = 0, logicalHeight_ = 0;
     int realWidth_ = 0, realHeight_ = 0;
     int bufferScale_ = 1;
+    bool transparent_ = false;
     std::vector<uint32_t> picture_; // area_ in screen pixels, 0xRRGGBB
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
 };

@@ -209,16 +209,22 @@ std::unique_ptr<WaylandBackend> WaylandBackend::connect(const Options &options, 
     }
     const Output *primary = nullptr;
     for (auto &o : c->outputs())
-        if (o->done && o->width > 0 && o->height > 0) {
+        if (o->done && o->width > 0 && o->height > 0 && (!options.waylandField || o->name == *options.waylandField)) {
             primary = o.get();
             break;
         }
     if (!primary) {
-        error = "the Wayland compositor reports no output";
+        error = options.waylandField ? "the Wayland compositor has no output " + std::to_string(*options.waylandField)
+                                     : "the Wayland compositor reports no output";
         return nullptr;
     }
     std::unique_ptr<WaylandBackend> b(new WaylandBackend(std::move(c)));
     b->optionScale_ = options.scale;
+    b->fieldOnly_ = options.waylandField.has_value();
+    auto &copy = b->copyOptions_;
+    if (!options.windowsDirectory.empty()) copy.insert(copy.end(), {"--windir", options.windowsDirectory});
+    if (options.scale) copy.insert(copy.end(), {"--scale", std::to_string(options.scale)});
+    if (options.maxSnow) copy.insert(copy.end(), {"--max-snow", std::to_string(*options.maxSnow)});
     b->primaryOutput_ = primary->name;
     realSize(*primary, b->realWidth_, b->realHeight_);
     b->scale_ = x11::chooseScale(options.scale, b->realWidth_, b->realHeight_);
@@ -291,6 +297,7 @@ void WaylandBackend::outputAdded(Output &o)
 
 void WaylandBackend::outputRemoved(uint32_t name)
 {
+    if (copies_) copies_->stop(name);
     auto &s = saverSurfaces_;
     for (auto it = s.begin(); it != s.end();)
         if ((*it)->output == name) {
@@ -322,6 +329,7 @@ void WaylandBackend::showSaver()
         if (!lock_->take(reason)) refuseLock(reason);
     }
     saverShown_ = true;
+    if (!fieldOnly_) copies_ = std::make_unique<FieldCopies>(copyOptions_);
     for (auto &o : connection_->outputs())
         if (o->done) addSaverSurface(*o);
 }
@@ -330,12 +338,14 @@ void WaylandBackend::hideSaver()
 {
     if (!saverShown_) return;
     saverShown_ = false;
+    copies_.reset();
     while (!saverSurfaces_.empty()) saverClosed(*saverSurfaces_.front());
 }
 
 void WaylandBackend::addSaverSurface(Output &o)
 {
     Connection &c = *connection_;
+    if (fieldOnly_ && o.name != primaryOutput_) return;
     auto s = std::make_unique<SaverSurface>();
     s->output = o.name;
     s->primary = o.name == primaryOutput_;
@@ -357,8 +367,15 @@ void WaylandBackend::addSaverSurface(Output &o)
                                          ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                              ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer,
-                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        if (fieldOnly_) {
+            // Input goes through to the saver's surface below.
+            wl_region *none = wl_compositor_create_region(c.compositor);
+            wl_surface_set_input_region(surface, none);
+            wl_region_destroy(none);
+        } else {
+            zwlr_layer_surface_v1_set_keyboard_interactivity(s->layer,
+                                                             ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        }
         wl_surface_commit(surface);
     } else {
         // No layer shell (weston): a full-screen toplevel on the output.
@@ -371,6 +388,8 @@ void WaylandBackend::addSaverSurface(Output &o)
         wl_surface_commit(surface);
     }
     saverSurfaces_.push_back(std::move(s));
+    // Its field comes from a copy, on a surface above this black one.
+    if (copies_ && o.name != primaryOutput_) copies_->start(o.name);
 }
 
 void WaylandBackend::saverConfigured(SaverSurface &s, int width, int height)
@@ -383,10 +402,14 @@ void WaylandBackend::saverConfigured(SaverSurface &s, int width, int height)
         width = s.realWidth / scale;
         height = s.realHeight / scale;
     }
-    s.view->setSize(width, height, s.realWidth > 0 ? s.realWidth : width * scale,
-                    s.realHeight > 0 ? s.realHeight : height * scale);
+    if (!s.view->setSize(width, height, s.realWidth > 0 ? s.realWidth : width * scale,
+                         s.realHeight > 0 ? s.realHeight : height * scale)) {
+        wl_surface_commit(s.view->surface());
+        return;
+    }
     if (s.primary && platform_) s.view->update(platform_->screen(), Region(Rect{0, 0, width_, height_}));
     s.view->repaint();
+    if (fieldOnly_) FieldCopies::tellReady();
 }
 
 void WaylandBackend::saverClosed(SaverSurface &s)
@@ -516,8 +539,10 @@ void WaylandBackend::updateToplevels(const std::vector<TopLevelWindow> &topFirst
 void WaylandBackend::toplevelConfigured(Toplevel &t)
 {
     const Rect &r = t.view->area();
-    t.view->setSize(r.width() * scale_, r.height() * scale_, r.width() * scale_, r.height() * scale_);
-    t.view->repaint();
+    if (t.view->setSize(r.width() * scale_, r.height() * scale_, r.width() * scale_, r.height() * scale_))
+        t.view->repaint();
+    else
+        wl_surface_commit(t.view->surface());
     if (t.activated != t.pendingActivated) {
         t.activated = t.pendingActivated;
         reportActivation();
@@ -666,14 +691,22 @@ void WaylandBackend::dispatch(bool block, int timeoutMs)
     wl_display *d = connection_->display();
     while (wl_display_prepare_read(d) != 0) wl_display_dispatch_pending(d);
     wl_display_flush(d);
-    pollfd fds[2] = {{wl_display_get_fd(d), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
-    const int n = ::poll(fds, signals_.fd() >= 0 ? 2 : 1, block ? timeoutMs : 0);
+    std::vector<pollfd> fds{{wl_display_get_fd(d), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
+    if (copies_)
+        for (int pipe : copies_->readyPipes()) fds.push_back({pipe, POLLIN, 0});
+    const int n = ::poll(fds.data(), fds.size(), block ? timeoutMs : 0);
     if (n > 0 && (fds[0].revents & POLLIN))
         wl_display_read_events(d);
     else
         wl_display_cancel_read(d);
     if (n > 0 && (fds[0].revents & (POLLERR | POLLHUP))) stopped_ = true;
     if (n > 0 && signals_.fd() >= 0 && (fds[1].revents & POLLIN) && signals_.arrived()) stopped_ = true;
+    // A copy's field shows: this black surface over it lets it be seen.
+    for (std::size_t i = 2; n > 0 && i < fds.size(); ++i)
+        if (fds[i].revents)
+            if (auto output = copies_->takeReady(fds[i].fd))
+                for (auto &sv : saverSurfaces_)
+                    if (sv->output == *output) sv->view->becomeTransparent();
     if (wl_display_dispatch_pending(d) < 0 || wl_display_get_error(d)) stopped_ = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "backend/x11/stop_signals.h"
 #include "connection.h"
+#include "field_copies.h"
 #include "core/backend.h"
 #include "core/options.h"
 #include "keyboard.h"
@@ -120,6 +121,9 @@ private:
     wl_surface *cursorSurface_ = nullptr;
 
     int optionScale_ = 0;
+    bool fieldOnly_ = false; // a copy: the field of one output, without input
+    std::vector<std::string> copyOptions_;
+    std::unique_ptr<FieldCopies> copies_;
     uint32_t primaryOutput_ = 0;
     int realWidth_ = 0, realHeight_ = 0; // the primary output, in its real pixels
     int width_ = 0, height_ = 0;         // the screen
