@@ -284,3 +284,29 @@ TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
     EXPECT_EQ(again->waitFor(10s), std::optional<int>(1)) << again->stderrText();
     EXPECT_EQ(s.readControlIni(), expectedIni);
 }
+
+// swayidle starts the saver after its timeout, runs resume after a key, and
+// its later timeouts (the user's lock, screen off) still fire while the saver runs.
+TEST_F(WaylandTest, SwayidleStartsTheSaverAndItsTimeoutsStillFire)
+{
+    if (findProgram("swayidle").empty()) GTEST_SKIP() << "swayidle is not installed";
+    Session s({{800, 600}});
+    ASSERT_TRUE(s.ok()) << s.failure();
+    const auto started = s.shared() / "started", later = s.shared() / "later", resumed = s.shared() / "resumed";
+    const std::string saver = std::string(FRIMA_EXE) + " --windir " + s.windows().string() + " /s";
+    auto idle = s.start({findProgram("swayidle").string(), "-w", "timeout", "1",
+                         "touch " + started.string() + "; " + saver, "resume", "touch " + resumed.string()});
+    // (-w waits for the saver: the user's other timeouts come from a swayidle of their own)
+    auto lock = s.start({findProgram("swayidle").string(), "timeout", "4", "touch " + later.string()});
+    Picture shown;
+    std::string why;
+    ASSERT_TRUE(x11test::eventually([&] { return std::filesystem::exists(started); }, 10s)) << idle->stderrText();
+    EXPECT_TRUE(eventuallyShows(s, [&](const Picture &p) { return showsSnow(p, why); }, shown)) << why;
+    EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(later); }, 10s))
+        << "the saver held off the idle timeout after it";
+    EXPECT_FALSE(std::filesystem::exists(resumed));
+    ASSERT_EQ(s.type({"-s", "300", "a"}), 0);
+    EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(resumed); }, 10s));
+    EXPECT_TRUE(x11test::eventually([&] { return s.grab(shown) && !showsSnow(shown, why); }, 10s))
+        << "the saver is still up";
+}
