@@ -3,6 +3,7 @@
 //   move DX DY       relative motion, in two halves
 //   to X Y W H       absolute motion to X,Y of a W x H layout
 //   click            the left button pressed and let go
+//   press, release   the left button alone
 #include <wayland-client.h>
 
 #include <cstdio>
@@ -79,8 +80,9 @@ int main(int argc, char **argv)
                                                     uint32_t(number(3)), uint32_t(number(4)));
             send();
             i += 4;
-        } else if (word == "click") {
+        } else if (word == "click" || word == "press" || word == "release") {
             for (uint32_t state : {1u, 0u}) {
+                if ((word == "press" && state == 0) || (word == "release" && state == 1)) continue;
                 zwlr_virtual_pointer_v1_button(p, nowMs(), 0x110 /* BTN_LEFT */, state);
                 send();
             }

@@ -259,6 +259,15 @@ TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
         return s.pointer({"to", std::to_string(r.x + o.x), std::to_string(r.y + o.y), "640", "480", "click"});
     };
     std::this_thread::sleep_for(300ms);
+    // A caption drag is the compositor's move.
+    ASSERT_EQ(s.pointer({"to", std::to_string(dialog.x + 95), std::to_string(dialog.y + 10), "640", "480", "press",
+                         "move", "-100", "-60", "release"}),
+              0);
+    Rect moved;
+    EXPECT_TRUE(x11test::eventually([&] { return (moved = s.windowRect("Configure Glimmet")).x == dialog.x - 100; }, 5s))
+        << "the dialog is at " << moved.x << "," << moved.y << ", was at " << dialog.x << "," << dialog.y;
+    EXPECT_EQ(moved.y, dialog.y - 60);
+    dialog = moved;
     for (Offset o : {leftArrow, leftArrow, checkBox, setPassword}) ASSERT_EQ(clickAt(dialog, o), 0);
     Rect change;
     ASSERT_TRUE(x11test::eventually([&] { return !(change = s.windowRect("Change Password")).empty(); }, 10s));
