@@ -78,6 +78,21 @@ TEST_F(WaylandTest, SaverShowsTheHeadlessFieldAndInputEndsIt)
     }
 }
 
+// At output scale 1.5 the compositor's logical size is 1280x720; the X11 rule
+// on the real 1920x1080 pixels gives scale 2, shown pixel for pixel.
+TEST_F(WaylandTest, FractionalOutputScaleKeepsThePixelsWhole)
+{
+    Session s({{1920, 1080}}, "output HEADLESS-1 scale 1.5\n");
+    ASSERT_TRUE(s.ok()) << s.failure();
+    ASSERT_NE(s.swaymsg({"-t", "get_outputs"}).find("\"scale\": 1.5"), std::string::npos);
+    auto saver = s.startFrima({"/s"}, fixedClock);
+    const Picture expected = headlessField(960, 540, startClock, holdMs, 2, scratch_.path());
+    Picture shown;
+    std::string why;
+    EXPECT_TRUE(eventuallyShows(s, [&](const Picture &p) { return sameField(p, expected, why); }, shown)) << why;
+    EXPECT_EQ(shown.width, 1920);
+}
+
 TEST_F(WaylandTest, EachOutputShowsAFieldOfItsOwnAndAddedOutputsAreCovered)
 {
     // The second output gets scale 2 by the X11 rule: its field is 640x480.

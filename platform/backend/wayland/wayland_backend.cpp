@@ -329,7 +329,9 @@ void WaylandBackend::showSaver()
         if (!lock_->take(reason)) refuseLock(reason);
     }
     saverShown_ = true;
-    if (!fieldOnly_) copies_ = std::make_unique<FieldCopies>(copyOptions_);
+    // Under a session lock only lock surfaces show: the other outputs stay black.
+    if (!fieldOnly_ && !(lock_ && lock_->kind() == SessionLock::Kind::sessionLock))
+        copies_ = std::make_unique<FieldCopies>(copyOptions_);
     for (auto &o : connection_->outputs())
         if (o->done) addSaverSurface(*o);
 }
