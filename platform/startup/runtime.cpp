@@ -124,7 +124,14 @@ std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptE
         error = "this build has no " + name + " display driver; use --headless to run without a display";
         return nullptr;
     }
-    return d->make(options, script, error);
+    std::unique_ptr<Backend> backend = d->make(options, script, error);
+    // A Wayland session that cannot be reached may still have its X server.
+    const char *x = std::getenv("DISPLAY");
+    if (!backend && name == "wayland" && options.displayDriver.empty() && x && *x && driverNamed("x11")) {
+        error.clear();
+        backend = driverNamed("x11")->make(options, script, error);
+    }
+    return backend;
 }
 
 // Whether the saver asks for a password before it closes: its flag in its

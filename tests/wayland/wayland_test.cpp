@@ -68,9 +68,13 @@ TEST_F(WaylandTest, SaverShowsTheHeadlessFieldAndInputEndsIt)
         SCOPED_TRACE(c.input);
         Session s({{800, 600}});
         ASSERT_TRUE(s.ok()) << s.failure();
-        auto saver = s.startFrima({"/s"}, fixedClock);
+        // A bar in the top layer, that the saver covers.
         Picture shown;
         std::string why;
+        auto bar = s.start({findProgram("swaynag").string(), "-m", "a bar in the top layer"});
+        ASSERT_TRUE(eventuallyShows(s, [&](const Picture &p) { return dialogPixels(p) > 1000; }, shown))
+            << "swaynag shows nothing";
+        auto saver = s.startFrima({"/s"}, fixedClock);
         EXPECT_TRUE(eventuallyShows(s, [&](const Picture &p) { return sameField(p, expected, why); }, shown)) << why;
         EXPECT_TRUE(showsSnow(shown, why)) << why;
         ASSERT_EQ(c.give(s), 0);
@@ -190,6 +194,24 @@ TEST_F(WaylandTest, ProtectedSaverIsALock)
     if (haveWev) {
         EXPECT_EQ(keysSeen(), keysBefore) << "another client read keys typed while the saver was up:\n" << support::readFile(wevLog);
     }
+}
+
+TEST_F(WaylandTest, ARunningLockerIsNotFought)
+{
+    if (findProgram("swaylock").empty()) GTEST_SKIP() << "swaylock is not installed";
+    Session s({{800, 600}});
+    ASSERT_TRUE(s.ok()) << s.failure();
+    s.writeControlIni(protectedIni);
+    auto swaylock = s.start({findProgram("swaylock").string(), "--color", "336699"});
+    Picture shown;
+    ASSERT_TRUE(eventuallyShows(s, [&](const Picture &p) { return !p.pixels.empty() && (p.pixels[0] & 0xFFFFFF) == 0x336699; }, shown))
+        << swaylock->stderrText();
+    auto saver = s.startFrima({"/s"});
+    EXPECT_EQ(saver->waitFor(10s), std::optional<int>(2));
+    EXPECT_NE(saver->stderrText().find("protected saver mode refused: another program holds the input inhibitor"),
+              std::string::npos)
+        << saver->stderrText();
+    EXPECT_TRUE(swaylock->running());
 }
 
 TEST_F(WaylandTest, WithoutALockProtocolProtectedSaverModeIsRefused)
