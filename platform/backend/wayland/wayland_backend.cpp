@@ -97,92 +97,31 @@ const wl_keyboard_listener keyboardListener{
     [](void *d, wl_keyboard *, int32_t rate, int32_t delay) { backendOf(d)->keyboard().repeatInfo(rate, delay); },
 };
 
-// The saver surfaces' roles carry the surface; the backend is found through it.
-struct SaverContext {
-    WaylandBackend *backend;
-    SaverSurface *surface;
-};
-
 const zwlr_layer_surface_v1_listener layerListener{
     [](void *d, zwlr_layer_surface_v1 *l, uint32_t serial, uint32_t w, uint32_t h) {
-        auto *c = static_cast<SaverContext *>(d);
+        auto *s = static_cast<SaverSurface *>(d);
         zwlr_layer_surface_v1_ack_configure(l, serial);
-        c->backend->saverConfigured(*c->surface, int(w), int(h));
+        s->backend->saverConfigured(*s, int(w), int(h));
     },
     [](void *d, zwlr_layer_surface_v1 *) {
-        auto *c = static_cast<SaverContext *>(d);
-        c->backend->saverClosed(*c->surface);
+        auto *s = static_cast<SaverSurface *>(d);
+        s->backend->saverClosed(*s);
     },
 };
 
 const ext_session_lock_surface_v1_listener lockSurfaceListener{
     [](void *d, ext_session_lock_surface_v1 *l, uint32_t serial, uint32_t w, uint32_t h) {
-        auto *c = static_cast<SaverContext *>(d);
+        auto *s = static_cast<SaverSurface *>(d);
         ext_session_lock_surface_v1_ack_configure(l, serial);
-        c->backend->saverConfigured(*c->surface, int(w), int(h));
+        s->backend->saverConfigured(*s, int(w), int(h));
     },
 };
-
-// The listeners' data, kept as long as the surface they name.
-std::vector<std::unique_ptr<SaverContext>> &saverContexts()
-{
-    static std::vector<std::unique_ptr<SaverContext>> contexts;
-    return contexts;
-}
-
-SaverContext *contextFor(WaylandBackend *b, SaverSurface *s)
-{
-    saverContexts().push_back(std::make_unique<SaverContext>(SaverContext{b, s}));
-    return saverContexts().back().get();
-}
-
-void forgetContext(SaverSurface *s)
-{
-    auto &c = saverContexts();
-    c.erase(std::remove_if(c.begin(), c.end(), [&](auto &p) { return p->surface == s; }), c.end());
-}
-
-struct ToplevelContext {
-    WaylandBackend *backend;
-    Toplevel *toplevel;
-};
-
-const xdg_surface_listener toplevelSurfaceListener{
-    [](void *d, xdg_surface *s, uint32_t serial) {
-        auto *c = static_cast<ToplevelContext *>(d);
-        xdg_surface_ack_configure(s, serial);
-        c->backend->toplevelConfigured(*c->toplevel);
-    },
-};
-
-const xdg_toplevel_listener toplevelListener{
-    [](void *d, xdg_toplevel *, int32_t, int32_t, wl_array *states) {
-        auto *c = static_cast<ToplevelContext *>(d);
-        bool active = false;
-        for (auto *s = static_cast<uint32_t *>(states->data);
-             reinterpret_cast<char *>(s) < static_cast<char *>(states->data) + states->size; ++s)
-            if (*s == XDG_TOPLEVEL_STATE_ACTIVATED) active = true;
-        c->toplevel->pendingActivated = active;
-    },
-    [](void *d, xdg_toplevel *) {
-        auto *c = static_cast<ToplevelContext *>(d);
-        c->backend->toplevelClose(*c->toplevel);
-    },
-    [](void *, xdg_toplevel *, int32_t, int32_t) {},
-    [](void *, xdg_toplevel *, wl_array *) {},
-};
-
-std::vector<std::unique_ptr<ToplevelContext>> &toplevelContexts()
-{
-    static std::vector<std::unique_ptr<ToplevelContext>> contexts;
-    return contexts;
-}
 
 const xdg_surface_listener saverShellListener{
-    [](void *d, xdg_surface *s, uint32_t serial) {
-        auto *c = static_cast<SaverContext *>(d);
-        xdg_surface_ack_configure(s, serial);
-        c->backend->saverConfigured(*c->surface, 0, 0);
+    [](void *d, xdg_surface *x, uint32_t serial) {
+        auto *s = static_cast<SaverSurface *>(d);
+        xdg_surface_ack_configure(x, serial);
+        s->backend->saverConfigured(*s, 0, 0);
     },
 };
 
@@ -349,6 +288,7 @@ void WaylandBackend::addSaverSurface(Output &o)
     Connection &c = *connection_;
     if (fieldOnly_ && o.name != primaryOutput_) return;
     auto s = std::make_unique<SaverSurface>();
+    s->backend = this;
     s->output = o.name;
     s->primary = o.name == primaryOutput_;
     realSize(o, s->realWidth, s->realHeight);
@@ -356,14 +296,14 @@ void WaylandBackend::addSaverSurface(Output &o)
     const Rect area = s->primary ? Rect{0, 0, width_, height_} : Rect{0, 0, 1, 1};
     s->view = std::make_unique<View>(c, area, s->primary ? scale_ : 1);
     wl_surface *surface = s->view->surface();
-    SaverContext *ctx = contextFor(this, s.get());
+    SaverSurface *listenerData = s.get();
     if (lock_ && lock_->kind() == SessionLock::Kind::sessionLock) {
         s->lock = ext_session_lock_v1_get_lock_surface(lock_->lock(), surface, o.output);
-        ext_session_lock_surface_v1_add_listener(s->lock, &lockSurfaceListener, ctx);
+        ext_session_lock_surface_v1_add_listener(s->lock, &lockSurfaceListener, listenerData);
     } else if (c.layerShell) {
         s->layer = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, surface, o.output,
                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "frima");
-        zwlr_layer_surface_v1_add_listener(s->layer, &layerListener, ctx);
+        zwlr_layer_surface_v1_add_listener(s->layer, &layerListener, listenerData);
         zwlr_layer_surface_v1_set_size(s->layer, 0, 0);
         zwlr_layer_surface_v1_set_anchor(s->layer,
                                          ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -382,7 +322,7 @@ void WaylandBackend::addSaverSurface(Output &o)
     } else {
         // No layer shell (weston): a full-screen toplevel on the output.
         s->shell = xdg_wm_base_get_xdg_surface(c.wmBase, surface);
-        xdg_surface_add_listener(s->shell, &saverShellListener, ctx);
+        xdg_surface_add_listener(s->shell, &saverShellListener, listenerData);
         s->toplevel = xdg_surface_get_toplevel(s->shell);
         xdg_toplevel_set_title(s->toplevel, "frima");
         xdg_toplevel_set_app_id(s->toplevel, "frima");
@@ -421,12 +361,9 @@ void WaylandBackend::saverClosed(SaverSurface &s)
     if (s.lock) ext_session_lock_surface_v1_destroy(s.lock);
     if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
     if (s.shell) xdg_surface_destroy(s.shell);
-    forgetContext(&s);
     auto &all = saverSurfaces_;
     all.erase(std::remove_if(all.begin(), all.end(), [&](auto &p) { return p.get() == &s; }), all.end());
 }
-
-// --- Top-level windows -------------------------------------------------------
 
 void WaylandBackend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
 {
@@ -439,149 +376,6 @@ void WaylandBackend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
         hideSaver();
         updateToplevels(topFirst);
     }
-}
-
-Region WaylandBackend::coveredAbove(const Toplevel &t) const
-{
-    Region covered;
-    for (auto &above : toplevels_) {
-        if (above.get() == &t) break;
-        covered.add(above->view->area());
-    }
-    return covered;
-}
-
-void WaylandBackend::describe(Toplevel &t, const TopLevelWindow &w)
-{
-    if (t.title != w.title) {
-        t.title = w.title;
-        xdg_toplevel_set_title(t.toplevel, x11::utf8FromAnsi(w.title).c_str());
-    }
-    if (t.owner != w.owner) {
-        t.owner = w.owner;
-        xdg_toplevel *parent = nullptr;
-        for (auto &o : toplevels_)
-            if (o->handle == w.owner) parent = o->toplevel;
-        xdg_toplevel_set_parent(t.toplevel, parent);
-    }
-}
-
-Toplevel &WaylandBackend::createToplevel(const TopLevelWindow &w)
-{
-    Connection &c = *connection_;
-    auto t = std::make_unique<Toplevel>();
-    t->handle = w.handle;
-    t->view = std::make_unique<View>(c, w.rect, scale_);
-    toplevelContexts().push_back(std::make_unique<ToplevelContext>(ToplevelContext{this, t.get()}));
-    ToplevelContext *ctx = toplevelContexts().back().get();
-    t->shell = xdg_wm_base_get_xdg_surface(c.wmBase, t->view->surface());
-    xdg_surface_add_listener(t->shell, &toplevelSurfaceListener, ctx);
-    t->toplevel = xdg_surface_get_toplevel(t->shell);
-    xdg_toplevel_add_listener(t->toplevel, &toplevelListener, ctx);
-    xdg_toplevel_set_app_id(t->toplevel, "frima");
-    // The program draws its own caption and frame.
-    if (c.decorations) {
-        t->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(c.decorations, t->toplevel);
-        zxdg_toplevel_decoration_v1_set_mode(t->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
-    }
-    toplevels_.push_back(std::move(t));
-    return *toplevels_.back();
-}
-
-void WaylandBackend::updateToplevels(const std::vector<TopLevelWindow> &topFirst)
-{
-    if (!connection_->wmBase) return;
-    // Gone from the list: destroyed, children before their owners.
-    for (auto it = toplevels_.begin(); it != toplevels_.end();) {
-        const bool kept = std::any_of(topFirst.begin(), topFirst.end(),
-                                      [&](const TopLevelWindow &w) { return w.handle == (*it)->handle; });
-        if (kept) {
-            ++it;
-            continue;
-        }
-        Toplevel &t = **it;
-        if (pointerSurface_ == t.view->surface()) pointerSurface_ = nullptr;
-        if (t.decoration) zxdg_toplevel_decoration_v1_destroy(t.decoration);
-        xdg_toplevel_destroy(t.toplevel);
-        xdg_surface_destroy(t.shell);
-        auto &ctx = toplevelContexts();
-        ctx.erase(std::remove_if(ctx.begin(), ctx.end(), [&](auto &p) { return p->toplevel == &t; }), ctx.end());
-        it = toplevels_.erase(it);
-    }
-    // Owners (lower in the list) first, so that a new window can name its parent.
-    std::vector<Toplevel *> created;
-    for (auto w = topFirst.rbegin(); w != topFirst.rend(); ++w) {
-        auto it = std::find_if(toplevels_.begin(), toplevels_.end(), [&](auto &t) { return t->handle == w->handle; });
-        const bool isNew = it == toplevels_.end();
-        Toplevel &t = isNew ? createToplevel(*w) : **it;
-        if (isNew) created.push_back(&t);
-        t.view->moveTo(w->rect);
-        describe(t, *w);
-        const int lw = w->rect.width() * scale_, lh = w->rect.height() * scale_;
-        // A fixed size: the program's frame is the window.
-        xdg_toplevel_set_min_size(t.toplevel, lw, lh);
-        xdg_toplevel_set_max_size(t.toplevel, lw, lh);
-    }
-    // In the program's z-order, top first.
-    std::vector<std::unique_ptr<Toplevel>> ordered;
-    for (const TopLevelWindow &w : topFirst)
-        for (auto &t : toplevels_)
-            if (t && t->handle == w.handle) ordered.push_back(std::move(t));
-    toplevels_ = std::move(ordered);
-    for (Toplevel *t : created) {
-        if (platform_) t->view->update(platform_->screen(), Region(t->view->area()), coveredAbove(*t));
-        wl_surface_commit(t->view->surface());
-    }
-    uint16_t active = 0;
-    for (const TopLevelWindow &w : topFirst)
-        if (w.active) active = w.handle;
-    activeHandle_ = active;
-}
-
-void WaylandBackend::toplevelConfigured(Toplevel &t)
-{
-    const Rect &r = t.view->area();
-    if (t.view->setSize(r.width() * scale_, r.height() * scale_, r.width() * scale_, r.height() * scale_))
-        t.view->repaint();
-    else
-        wl_surface_commit(t.view->surface());
-    if (t.activated != t.pendingActivated) {
-        t.activated = t.pendingActivated;
-        reportActivation();
-    }
-}
-
-void WaylandBackend::reportActivation()
-{
-    bool any = false;
-    for (auto &t : toplevels_) any = any || t->activated;
-    if (any == reportedActive_) return;
-    reportedActive_ = any;
-    InputEvent in;
-    in.kind = any ? InputEvent::Kind::Activate : InputEvent::Kind::Deactivate;
-    pending_.push_back(in);
-}
-
-void WaylandBackend::toplevelClose(Toplevel &t)
-{
-    InputEvent close;
-    close.kind = InputEvent::Kind::Close;
-    close.window = t.handle;
-    pending_.push_back(close);
-}
-
-bool WaylandBackend::moveByDisplay(uint16_t window)
-{
-    for (auto &t : toplevels_)
-        if (t->handle == window) {
-            if (connection_->seat && pressSerial_) xdg_toplevel_move(t->toplevel, connection_->seat, pressSerial_);
-            // The compositor has the pointer until the move ends: its button
-            // goes up there, unseen.
-            InputEvent up{InputEvent::Kind::ButtonUp, pointerAt_};
-            pending_.push_back(up);
-            return true;
-        }
-    return false;
 }
 
 // --- Showing the screen ----------------------------------------------------

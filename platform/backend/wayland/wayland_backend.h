@@ -31,9 +31,12 @@ std::unique_ptr<Backend> makeWaylandBackend(const Options &, std::string &error)
 
 namespace wayland {
 
+class WaylandBackend;
+
 // The saver's surface on one output.
 struct SaverSurface {
-    uint32_t output = 0; // the output's registry name
+    WaylandBackend *backend = nullptr; // for the listeners
+    uint32_t output = 0;             // the output's registry name
     std::unique_ptr<View> view;
     zwlr_layer_surface_v1 *layer = nullptr;
     ext_session_lock_surface_v1 *lock = nullptr;
@@ -45,6 +48,7 @@ struct SaverSurface {
 
 // One of the program's top-level windows.
 struct Toplevel {
+    WaylandBackend *backend = nullptr; // for the listeners
     uint16_t handle = 0;
     uint16_t owner = 0;
     std::string title;
@@ -91,7 +95,6 @@ public:
     void saverClosed(SaverSurface &);
     void toplevelConfigured(Toplevel &);
     void toplevelClose(Toplevel &);
-    std::vector<std::unique_ptr<Toplevel>> &toplevels() { return toplevels_; }
 
 private:
     explicit WaylandBackend(std::unique_ptr<Connection>);
