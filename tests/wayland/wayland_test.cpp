@@ -323,9 +323,22 @@ TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
     EXPECT_EQ(frima->waitFor(10s), std::optional<int>(headlessStatus)) << frima->stderrText();
     EXPECT_EQ(s.readControlIni(), expectedIni);
 
-    // The compositor's close is Cancel: status 1, nothing written.
+    // The compositor's close is Cancel: status 1, nothing written.  Before
+    // it, activation follows the compositor's: the caption goes inactive
+    // while another window has the focus, and active again with it back.
     auto again = s.startFrima({"/c"});
     ASSERT_TRUE(x11test::eventually([&] { return !s.windowRect("Configure Glimmet").empty(); }, 10s));
+    auto caption = [&] {
+        Picture p;
+        return s.grab(p) ? longestRow(crop(p, s.windowRect("Configure Glimmet")), activeCaption) : -1;
+    };
+    EXPECT_TRUE(x11test::eventually([&] { return caption() > 100; }, 5s));
+    if (!findProgram("wev").empty()) {
+        s.swaymsg({"exec", findProgram("wev").string()});
+        EXPECT_TRUE(x11test::eventually([&] { return caption() == 0; }, 5s)) << "still active: " << caption();
+        s.swaymsg({"[title=\"Configure Glimmet\"]", "focus"});
+        EXPECT_TRUE(x11test::eventually([&] { return caption() > 100; }, 5s)) << "not active again";
+    }
     s.swaymsg({"[title=\"Configure Glimmet\"]", "kill"});
     EXPECT_EQ(again->waitFor(10s), std::optional<int>(1)) << again->stderrText();
     EXPECT_EQ(s.readControlIni(), expectedIni);
