@@ -128,10 +128,6 @@ void WaylandBackend::updateToplevels(const std::vector<TopLevelWindow> &topFirst
         if (platform_) t->view->update(platform_->screen(), Region(t->view->area()), coveredAbove(*t));
         wl_surface_commit(t->view->surface());
     }
-    uint16_t active = 0;
-    for (const TopLevelWindow &w : topFirst)
-        if (w.active) active = w.handle;
-    activeHandle_ = active;
 }
 
 void WaylandBackend::toplevelConfigured(Toplevel &t)

@@ -86,7 +86,8 @@ const wl_keyboard_listener keyboardListener{
         else
             close(fd);
     },
-    [](void *d, wl_keyboard *, uint32_t, wl_surface *s, wl_array *) { backendOf(d)->keyboardEnter(s); },
+    // enter: keys already down when the keyboard comes are not input
+    [](void *, wl_keyboard *, uint32_t, wl_surface *, wl_array *) {},
     [](void *d, wl_keyboard *, uint32_t, wl_surface *) { backendOf(d)->keyboardLeave(); },
     [](void *d, wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint32_t state) {
         backendOf(d)->keyboardKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
@@ -158,7 +159,6 @@ std::unique_ptr<WaylandBackend> WaylandBackend::connect(const Options &options, 
         return nullptr;
     }
     std::unique_ptr<WaylandBackend> b(new WaylandBackend(std::move(c)));
-    b->optionScale_ = options.scale;
     b->fieldOnly_ = options.waylandField.has_value();
     auto &copy = b->copyOptions_;
     if (!options.windowsDirectory.empty()) copy.insert(copy.end(), {"--windir", options.windowsDirectory});
@@ -460,8 +460,6 @@ void WaylandBackend::pointerButton(uint32_t serial, uint32_t button, bool presse
     in.button = ours;
     pending_.push_back(in);
 }
-
-void WaylandBackend::keyboardEnter(wl_surface *) {}
 
 void WaylandBackend::keyboardLeave()
 {

@@ -86,7 +86,6 @@ public:
     void pointerLeave(wl_surface *);
     void pointerMotion(double x, double y);
     void pointerButton(uint32_t serial, uint32_t button, bool pressed);
-    void keyboardEnter(wl_surface *);
     void keyboardLeave();
     void keyboardKey(uint32_t key, bool pressed);
     Keyboard &keyboard() { return keys_; }
@@ -123,7 +122,6 @@ private:
     wl_cursor_theme *cursorTheme_ = nullptr;
     wl_surface *cursorSurface_ = nullptr;
 
-    int optionScale_ = 0;
     bool fieldOnly_ = false; // a copy: the field of one output, without input
     std::vector<std::string> copyOptions_;
     std::unique_ptr<FieldCopies> copies_;
@@ -137,7 +135,6 @@ private:
     bool saverShown_ = false;
     std::vector<std::unique_ptr<SaverSurface>> saverSurfaces_;
     std::vector<std::unique_ptr<Toplevel>> toplevels_; // top first
-    uint16_t activeHandle_ = 0;
     bool reportedActive_ = true; // the platform starts active
 
     std::vector<InputEvent> pending_;
