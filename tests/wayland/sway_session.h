@@ -40,6 +40,8 @@ public:
     // What is missing for these tests, empty when nothing is.
     static std::string missing(Compositor = Compositor::sway);
     bool ok() const { return !socket_.empty(); }
+    // Ends the compositor (as a crash would: SIGKILL).
+    void killCompositor() { compositor_.reset(); }
     const std::string &failure() const { return failure_; }
 
     // argv run as the session's user, in its environment plus environment.

@@ -214,6 +214,23 @@ TEST_F(WaylandTest, ARunningLockerIsNotFought)
     EXPECT_TRUE(swaylock->running());
 }
 
+// The compositor gone while the saver locks: status 2, so that `|| swaylock` runs.
+TEST_F(WaylandTest, LosingTheCompositorWhileLockedEndsWithTwo)
+{
+    Session s({{800, 600}});
+    ASSERT_TRUE(s.ok()) << s.failure();
+    s.writeControlIni(protectedIni);
+    auto saver = s.startFrima({"/s"});
+    Picture shown;
+    std::string why;
+    ASSERT_TRUE(eventuallyShows(s, [&](const Picture &p) { return showsSnow(p, why); }, shown)) << why;
+    s.killCompositor();
+    EXPECT_EQ(saver->waitFor(10s), std::optional<int>(2));
+    EXPECT_NE(saver->stderrText().find("the connection to the Wayland compositor was lost; the session is not locked"),
+              std::string::npos)
+        << saver->stderrText();
+}
+
 TEST_F(WaylandTest, WithoutALockProtocolProtectedSaverModeIsRefused)
 {
     // weston offers neither lock; sway's XWayland cannot lock for the X11 driver.

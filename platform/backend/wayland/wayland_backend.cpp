@@ -493,7 +493,7 @@ void WaylandBackend::dispatch(bool block, int timeoutMs)
         wl_display_read_events(d);
     else
         wl_display_cancel_read(d);
-    if (n > 0 && (fds[0].revents & (POLLERR | POLLHUP))) stopped_ = true;
+    bool lost = n > 0 && (fds[0].revents & (POLLERR | POLLHUP));
     if (n > 0 && signals_.fd() >= 0 && (fds[1].revents & POLLIN) && signals_.arrived()) stopped_ = true;
     // A copy's field shows: this black surface over it lets it be seen.
     for (std::size_t i = 2; n > 0 && i < fds.size(); ++i)
@@ -501,7 +501,12 @@ void WaylandBackend::dispatch(bool block, int timeoutMs)
             if (auto output = copies_->takeReady(fds[i].fd))
                 for (auto &sv : saverSurfaces_)
                     if (sv->output == *output) sv->view->becomeTransparent();
-    if (wl_display_dispatch_pending(d) < 0 || wl_display_get_error(d)) stopped_ = true;
+    lost = lost || wl_display_dispatch_pending(d) < 0 || wl_display_get_error(d);
+    if (lost && !connectionLost_) {
+        connectionLost_ = stopped_ = true;
+        std::fprintf(stderr, "frima: the connection to the Wayland compositor was lost%s\n",
+                     lock_ ? "; the session is not locked" : "");
+    }
 }
 
 void WaylandBackend::poll(std::vector<InputEvent> &out)

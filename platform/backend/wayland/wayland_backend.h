@@ -77,7 +77,9 @@ public:
     void requireLock(bool) override;
     bool moveByDisplay(uint16_t window) override;
     void finish(int exitCode) override;
-    int stopStatus() const override { return 0; }
+    // A signal ends the program as on X11 (0); a lost compositor ends it with
+    // 2 while it held a lock, so that `frima /s || swaylock` locks again.
+    int stopStatus() const override { return connectionLost_ && lock_ ? 2 : 0; }
     std::string displayKey() const override;
 
     // wl_seat's devices and their events (listeners call these).
@@ -143,6 +145,7 @@ private:
     Point pointerAt_;
     bool cursorVisible_ = false;
     bool stopped_ = false;
+    bool connectionLost_ = false;
 
     // A fixed clock for tests: it starts at a given tick count, jumps to
     // each deadline, and stops once it would pass start + hold.
