@@ -97,6 +97,9 @@ std::vector<std::string> Session::asUser(const std::vector<std::string> &argv,
         out = {findProgram("setpriv").string(), "--reuid=65534", "--regid=65534", "--clear-groups"};
     out.insert(out.end(), {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "HOME=" + (dir_ / "home").string(),
                            "XDG_RUNTIME_DIR=" + (dir_ / "run").string(), "LANG=C.UTF-8"});
+    // The sanitizers' settings of a checked build reach its programs too.
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char *value = std::getenv(name)) out.push_back(std::string(name) + "=" + value);
     if (!socket_.empty()) out.push_back("WAYLAND_DISPLAY=" + socket_);
     if (!swaysock_.empty()) out.push_back("SWAYSOCK=" + swaysock_);
     out.insert(out.end(), environment.begin(), environment.end());

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
     }
     wl_display *d = wl_display_connect(nullptr);
     if (!d) return 1;
-    wl_registry_add_listener(wl_display_get_registry(d), &listener, nullptr);
+    wl_registry *registry = wl_display_get_registry(d);
+    wl_registry_add_listener(registry, &listener, nullptr);
     wl_display_roundtrip(d);
     if (!manager) {
         std::fprintf(stderr, "no zwlr_virtual_pointer_manager_v1\n");
@@ -92,6 +93,9 @@ int main(int argc, char **argv)
         }
     }
     zwlr_virtual_pointer_v1_destroy(p);
+    zwlr_virtual_pointer_manager_v1_destroy(manager);
+    if (seat) wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
     wl_display_roundtrip(d);
     wl_display_disconnect(d);
     return 0;
