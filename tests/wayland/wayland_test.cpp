@@ -17,6 +17,8 @@ const std::string protectedIni = "[ScreenSaver.Glimmets]\nPWProtected=1\n\n[Scre
 // The clock starts at 1000 and stops at 1000 + 3000: the field holds still for grim.
 constexpr uint32_t startClock = 1000, holdMs = 3000;
 const std::vector<std::string> fixedClock{"FRIMA_WAYLAND_CLOCK=1000:3000"};
+// Each wtype is a new keyboard: its first key waits until the program has taken it up.
+const std::string newKeyboardMs = "1000";
 
 class WaylandTest : public ::testing::Test {
 protected:
@@ -61,7 +63,7 @@ TEST_F(WaylandTest, SaverShowsTheHeadlessFieldAndInputEndsIt)
         const char *input;
         std::function<int(Session &)> give;
     } cases[] = {
-        {"a key", [](Session &s) { return s.type({"-s", "300", "a"}); }},
+        {"a key", [](Session &s) { return s.type({"-s", newKeyboardMs, "a"}); }},
         {"a motion", [](Session &s) { return s.movePointer(40, 30); }},
     };
     for (const auto &c : cases) {
@@ -148,7 +150,7 @@ TEST_F(WaylandTest, ProtectedSaverIsALock)
         s.swaymsg({"exec", "stdbuf -oL " + findProgram("wev").string() + " > " + wevLog.string()});
         ASSERT_TRUE(x11test::eventually([&] { return s.swaymsg({"-t", "get_tree"}).find("wev") != std::string::npos; }, 10s));
         // It sees what is typed while the saver is not up.
-        ASSERT_EQ(s.type({"-s", "300", "x"}), 0);
+        ASSERT_EQ(s.type({"-s", newKeyboardMs, "x"}), 0);
         ASSERT_TRUE(x11test::eventually([&] { return keysSeen() > 0; }, 5s)) << support::readFile(wevLog);
         keysBefore = keysSeen();
     }
@@ -174,7 +176,7 @@ TEST_F(WaylandTest, ProtectedSaverIsALock)
     EXPECT_TRUE(saver->running());
 
     // A key opens the prompt; the workspace binding does nothing; a wrong password shows the notice.
-    ASSERT_EQ(s.type({"-s", "300", "a", "-s", "1000", "-M", "logo", "2", "-m", "logo", "-s", "500", "wrong", "-k",
+    ASSERT_EQ(s.type({"-s", newKeyboardMs, "a", "-s", "1000", "-M", "logo", "2", "-m", "logo", "-s", "500", "wrong", "-k",
                       "Return", "-s", "1000"}),
               0);
     Picture notice;
@@ -183,13 +185,13 @@ TEST_F(WaylandTest, ProtectedSaverIsALock)
     EXPECT_EQ(s.swaymsg({"-t", "get_workspaces"}).find("\"name\": \"2\""), std::string::npos)
         << "the workspace binding ran";
     // The notice goes with Enter; a fresh prompt takes the right password.
-    ASSERT_EQ(s.type({"-s", "300", "-k", "Return", "-s", "1000", "a", "-s", "1000"}), 0);
+    ASSERT_EQ(s.type({"-s", newKeyboardMs, "-k", "Return", "-s", "1000", "a", "-s", "1000"}), 0);
     Picture prompt;
     ASSERT_TRUE(s.grab(prompt));
     EXPECT_GT(dialogPixels(prompt), 1000);
     EXPECT_NE(dialogMask(prompt), dialogMask(notice)) << "the wrong password showed no notice";
     EXPECT_TRUE(saver->running());
-    ASSERT_EQ(s.type({"-s", "300", password, "-k", "Return"}), 0);
+    ASSERT_EQ(s.type({"-s", newKeyboardMs, password, "-k", "Return"}), 0);
     EXPECT_EQ(saver->waitFor(10s), std::optional<int>(0)) << saver->stderrText();
     if (haveWev) {
         EXPECT_EQ(keysSeen(), keysBefore) << "another client read keys typed while the saver was up:\n" << support::readFile(wevLog);
@@ -333,7 +335,7 @@ TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
     EXPECT_LT(longestRow(crop(shown, dialog), activeCaption), 20) << "Change Password's caption shows in its owner";
     EXPECT_GT(longestRow(crop(shown, s.windowRect("Change Password")), activeCaption), 100);
 
-    ASSERT_EQ(s.type({"-s", "300", "ice9", "-k", "Tab", "ice9", "-k", "Return"}), 0);
+    ASSERT_EQ(s.type({"-s", newKeyboardMs, "ice9", "-k", "Tab", "ice9", "-k", "Return"}), 0);
     ASSERT_TRUE(x11test::eventually([&] { return s.windowRect("Change Password").empty(); }, 10s));
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(clickAt(s.windowRect("Configure Glimmet"), okButton), 0);
@@ -381,7 +383,7 @@ TEST_F(WaylandTest, SwayidleStartsTheSaverAndItsTimeoutsStillFire)
     EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(later); }, 10s))
         << "the saver held off the idle timeout after it";
     EXPECT_FALSE(std::filesystem::exists(resumed));
-    ASSERT_EQ(s.type({"-s", "300", "a"}), 0);
+    ASSERT_EQ(s.type({"-s", newKeyboardMs, "a"}), 0);
     EXPECT_TRUE(x11test::eventually([&] { return std::filesystem::exists(resumed); }, 10s));
     EXPECT_TRUE(x11test::eventually([&] { return s.grab(shown) && !showsSnow(shown, why); }, 10s))
         << "the saver is still up";
