@@ -9,8 +9,9 @@ set -euo pipefail
 
 # What the program cannot be built without.
 required=(cmake make g++ pkg-config libpng-dev binutils-mingw-w64-x86-64)
-# The X11 driver; without it the program runs headless only.
-packages=(libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev libxkbcommon-dev)
+# The X11 and Wayland drivers; without them the program runs headless only.
+packages=(libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev libxkbcommon-dev
+          libwayland-dev wayland-protocols libwayland-bin)
 if [[ "${1:-build}" == package ]]; then
     required+=(dpkg-dev debhelper devscripts file lintian appstream debootstrap)
 fi
@@ -19,7 +20,8 @@ if [[ "${1:-build}" == test ]]; then
                xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox icewm xscreensaver xscreensaver-data
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten nodejs chromium chromium-driver
-               dpkg-dev debhelper devscripts file lintian appstream debootstrap gdb)
+               dpkg-dev debhelper devscripts file lintian appstream debootstrap gdb
+               sway swayidle swaylock grim wtype wev xwayland weston)
 fi
 
 installed() {

@@ -77,6 +77,21 @@ public:
     // restacked, activated); topFirst lists them in z-order, top first.
     virtual void windowsChanged(const std::vector<TopLevelWindow> &topFirst) { (void)topFirst; }
 
+    // The program asks for a password before its screen-covering window may
+    // close (the run policy read that from its settings): that window must
+    // lock the session.  A display that cannot lock it refuses when the
+    // window first shows: one line on stderr, and the program ends with 2.
+    virtual void requireLock(bool required) { (void)required; }
+
+    // A caption drag of this top-level window: true when the display moves
+    // its windows itself (the compositor's move) and USER's move loop is not
+    // wanted.
+    virtual bool moveByDisplay(uint16_t window)
+    {
+        (void)window;
+        return false;
+    }
+
     // The settings store is about to replace a file of the windows directory
     // with these bytes (the browser keeps its own copy of the files); false
     // when the copy cannot take them, which fails the write.

@@ -193,6 +193,18 @@ private:
             options_.traceFile = fileName(name);
         } else if (name == "--fail") {
             fault();
+        } else if (name == "--wayland-field") {
+            std::string_view value = takeValue(name);
+            uint32_t output = 0;
+            if (!parseNumber(value, uint32_t(1), std::numeric_limits<uint32_t>::max(), output))
+                reject(name, "an output's number", value);
+            options_.waylandField = output;
+        } else if (name == "--display-driver") {
+            std::string_view value = takeValue(name);
+            if (value != "wayland" && value != "x11" && value != "headless")
+                reject(name, "wayland, x11 or headless", value);
+            options_.displayDriver = std::string(value);
+            if (value == "headless") options_.headless = true;
         } else if (name == "--scale") {
             std::string_view value = takeValue(name);
             if (!parseNumber(value, 1, 16, options_.scale)) reject(name, "a scale 1..16", value);
@@ -244,7 +256,7 @@ private:
 bool runsHosted(const Options &options, const char *environmentWindow)
 {
     if (options.headless) return false;
-    return options.root || options.windowId || (environmentWindow && *environmentWindow);
+    return options.root || options.windowId || options.waylandField || (environmentWindow && *environmentWindow);
 }
 
 bool startsSaverMode(const std::string &commandLine)
@@ -289,6 +301,10 @@ std::string usageText()
            "                       ~/.xscreensaver (made from xscreensaver's defaults when\n"
            "                       there is none) and exit\n"
            "  --remove-from-xscreensaver  take it out of that list and exit\n"
+           "  --display-driver D   wayland, x11 or headless (default: wayland when\n"
+           "                       $WAYLAND_DISPLAY is set, else x11)\n"
+           "  --wayland-field N    the saver's own copies: the snow alone on Wayland\n"
+           "                       output N, without input, writing nothing\n"
            "  -h, --help           print this help and exit\n"
            "  --version            print the version and exit\n"
            "\n"
@@ -307,7 +323,8 @@ std::string usageText()
            "  2    for a bad option or script line (a click on a control that is not\n"
            "       there included, after the lines before it ran), an --input that is not\n"
            "       a readable regular file, a snapshot or trace that could not be written,\n"
-           "       output that could not be written, or when the platform cannot start\n";
+           "       output that could not be written, when the platform cannot start, or\n"
+           "       when the saver asks for a password and the display cannot lock the session\n";
 }
 
 } // namespace platform

@@ -25,6 +25,8 @@ struct Options {
     bool root = false;                 // -root (xscreensaver)
     std::optional<unsigned long> windowId; // -window-id ID (xscreensaver)
     std::string displayName;           // -display NAME; empty: $DISPLAY
+    std::optional<uint32_t> waylandField; // --wayland-field N: one output's field, for the saver's copies
+    std::string displayDriver;         // --display-driver NAME; empty: chosen from the environment
     std::optional<int> maxSnow;        // --max-snow N: the flake count for this run only
     std::string commandLine;           // the saver's command line, words joined by single spaces
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "user/controls/control_common.h"
@@ -42,6 +43,8 @@ void trackMove(HWND h, bool byMouse)
 {
     Window *w = windows().get(h);
     if (!w || w->isChild()) return;
+    // Where the compositor places the windows, it moves them too.
+    if (byMouse && context().backend && context().backend->moveByDisplay(h)) return;
     const Rect start = w->rect;
     Rect outline = start;
     // Where the button went down: the message that started the move.

@@ -155,6 +155,23 @@ TEST(OptionsParse, AcceptedCommandLines)
          })},
         // A repeated option keeps its last value.
         {{"--scale", "2", "--scale", "3"}, with([](Options &o) { o.scale = 3; })},
+        {{"--display-driver", "wayland", "/s"},
+         with([](Options &o) {
+             o.displayDriver = "wayland";
+             o.commandLine = "/s";
+         })},
+        {{"--display-driver=x11"}, with([](Options &o) { o.displayDriver = "x11"; })},
+        // headless by name is --headless
+        {{"--display-driver", "headless"},
+         with([](Options &o) {
+             o.displayDriver = "headless";
+             o.headless = true;
+         })},
+        {{"--wayland-field", "39", "/s"},
+         with([](Options &o) {
+             o.waylandField = 39;
+             o.commandLine = "/s";
+         })},
     };
     for (const Accepted &c : cases) {
         std::ostringstream label;
@@ -200,6 +217,9 @@ TEST(OptionsParse, ErrorsNameTheOptionAndTheValue)
         "RegisterWindowMessage, SetTimer, WinHelp";
     const std::vector<Rejected> cases = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--display-driver", "X11"}, "--display-driver: expected wayland, x11 or headless, got 'X11'"},
+        {{"--display-driver"}, "--display-driver: missing value"},
+        {{"--wayland-field", "0"}, "--wayland-field: expected an output's number, got '0'"},
         {{"--bogus=1"}, "unknown option '--bogus=1'"},
         {{"--Headless"}, "unknown option '--Headless'"},
         {{"--headless=yes"}, "--headless: takes no value, got 'yes'"},
@@ -258,7 +278,7 @@ TEST(OptionsUsage, DocumentsEveryOptionAndExitStatus)
     EXPECT_TRUE(text.starts_with("Usage: frima [options] [--] [saver command line]\n"));
     for (const char *option : {"--headless", "--screen WxH", "--clock MS", "--for MS", "--input FILE",
                                "--snapshot FILE.png", "--windir DIR", "--trace FILE", "--fail NAME[@N]",
-                               "--scale N", "-root", "-window-id ID", "-max-snow N", "-display NAME",
+                               "--scale N", "--display-driver D", "--wayland-field N", "-root", "-window-id ID", "-max-snow N", "-display NAME",
                                "-fps, -no-fps, -install, -noinstall, -mono, -visual V", "-h, --help",
                                "--version"}) {
         SCOPED_TRACE(option);
@@ -285,6 +305,8 @@ TEST(OptionsHosted, AHostsWindowOrTheRootMakesAHostedRun)
         {{"-root", "/s"}, nullptr, true},
         {{"/c", "--window-id", "5"}, nullptr, true},
         {{}, "0x400001", true},
+        // The saver's copies on further Wayland outputs draw without input or writes.
+        {{"--wayland-field", "7", "/s"}, nullptr, true},
         // A virtual screen has no host window to draw into.
         {{"--headless", "-root", "/s"}, "0x400001", false},
     };

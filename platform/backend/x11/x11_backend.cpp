@@ -13,6 +13,7 @@
 
 #include "backend/scale.h"
 #include "backend/update_rects.h"
+#include "core/lifecycle.h"
 #include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
 #include "screen_locker.h"
@@ -52,6 +53,14 @@ bool sharedMemoryWanted()
 {
     const char *no = std::getenv("FRIMA_X11_NO_SHM");
     return !no || std::strcmp(no, "1") != 0;
+}
+
+// XWayland: the grabs hold the X clients only, so the saver locks nothing.
+bool underWayland(Display *d)
+{
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    int opcode = 0, event = 0, error = 0;
+    return (wayland && *wayland) || XQueryExtension(d, "XWAYLAND", &opcode, &event, &error);
 }
 
 bool trueColour(const Visual *v)
@@ -309,6 +318,12 @@ void X11Backend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
     if (host_) return; // the host's window shows the whole screen whatever the program does
     bool saver = false;
     for (const TopLevelWindow &t : topFirst) saver = saver || t.coversScreen;
+    if (saver && lockRequired_ && !fullScreen_ && underWayland(connection_->display())) {
+        std::fputs("frima: protected saver mode refused: the X11 driver cannot lock a Wayland session "
+                   "(XWayland); use the native driver, --display-driver wayland\n",
+                   stderr);
+        stopProgram(2);
+    }
     if (saver) {
         desktop_->update({});
         if (!fullScreen_)

@@ -48,6 +48,7 @@ public:
     void cursorMoved(Point) override;
     void cursorVisibility(bool) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
+    void requireLock(bool required) override { lockRequired_ = required; }
     void finish(int exitCode) override;
     int stopStatus() const override { return stopStatus_; }
     std::string displayKey() const override;
@@ -111,6 +112,7 @@ private:
     int width_ = 0, height_ = 0;               // the screen
     int scale_ = 1;
     bool stopped_ = false;
+    bool lockRequired_ = false;
     bool cursorVisible_ = false;
     uint32_t lastRead_ = 0;
 
