@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend/update_rects.h"
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
@@ -33,7 +32,20 @@ constexpr uint32_t peekReadIntervalMs = 5;
 constexpr std::size_t maxHeldInput = 64;
 
 // What one image request costs the server, in display pixels it could copy instead.
-constexpr long requestPixels = 1024;
+constexpr long requestPixels = 256;
+
+// How changed pixels are grouped into requests at a scale: unchanged pixels
+// are sent with them where that saves a request.  FRIMA_X11_UPDATE_FORM=
+// "GAP SLACK TILE" sets it otherwise (for the benchmark's comparisons).
+UpdateForm updateFormFor(int scale)
+{
+    UpdateForm form;
+    form.gap = std::max(1, 8 / scale);
+    form.slack = requestPixels / (long(scale) * scale);
+    if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM"))
+        std::sscanf(s, "%d %ld %d", &form.gap, &form.slack, &form.tile);
+    return form;
+}
 
 std::string missingDisplayMessage(const std::string &requested)
 {
@@ -85,6 +97,7 @@ std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::str
         return nullptr;
     }
     b->stats_.sharedMemory = b->uploader_->sharedMemory();
+    b->shownScreen_ = ShownScreen(updateFormFor(b->scale_));
     return b;
 }
 
@@ -185,16 +198,19 @@ const Surface *X11Backend::surfaceOf(::Window w) const
 
 void X11Backend::present(const Bitmap &screen, const Region &changed)
 {
+    // What is shown is kept even while nothing shows it: a window that
+    // appears is exposed, and sent whole.
+    const bool whole = changed.area() == long(width_) * height_;
+    const std::vector<Rect> rects = shownScreen_.update(screen, changed);
     const std::vector<Surface> shown = surfaces();
-    if (shown.empty()) return;
+    if (shown.empty() || rects.empty()) return;
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
-    const bool whole = changed.area() == long(width_) * height_;
-    const std::vector<Rect> rects = updateRects(changed, requestPixels / (long(scale_) * scale_));
     for (const Surface &s : shown)
         for (const Rect &r : rects) {
             Rect part = r.intersect(s.area);
             if (part.empty()) continue;
+            if (!whole) stats_.sentPixels += uint64_t(part.width()) * part.height();
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
@@ -202,6 +218,8 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     if (whole) {
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
+    } else {
+        stats_.changedPixels += uint64_t(shownScreen_.changedPixels());
     }
 }
 
@@ -216,6 +234,8 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uploader_->show(s.window, platform_->screen(), part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
     uploader_->finish();
+    // Between presents the screen may hold a tick half drawn: that is what the window shows now.
+    shownScreen_.sent(platform_->screen(), part);
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 

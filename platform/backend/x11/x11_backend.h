@@ -11,6 +11,7 @@
 #include <string>
 
 #include "connection.h"
+#include "backend/shown_screen.h"
 #include "core/backend.h"
 #include "core/options.h"
 #include "cursors.h"
@@ -89,6 +90,7 @@ private:
     BackendHost *platform_ = nullptr;
     KeyTranslator keys_;
     Stats stats_;
+    ShownScreen shownScreen_; // what the windows show, to send only what changes
 
     int displayWidth_ = 0, displayHeight_ = 0; // of the primary monitor, or of the host's window
     Point origin_;                             // of the primary monitor on its screen
