@@ -87,7 +87,7 @@ now_ns() { date +%s%N; }
 run() {
     local name="$1" size="$2"
     shift 2
-    ${FORM:+FRIMA_X11_UPDATE_FORM="$FORM"} FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
+    env ${FORM:+"FRIMA_X11_UPDATE_FORM=$FORM"} FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
     program=$!
     sleep 3
     if ! kill -0 "$program" 2>/dev/null; then
@@ -174,8 +174,8 @@ END {
         printf "| %s | %s | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f | %.2f MB | %s | %.0f | %s | %s |\n", part[1], part[2],
             tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024,
             ours ? sprintf("%.1f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.1f", wakes),
-            median(e, n), median(g, n) > 0 ? sprintf("%.0f", median(g, n)) : "-",
-            median(h, n) > 0 ? sprintf("%.0f (%.2f x)", median(h, n), median(h, n) / median(g, n)) : "-"
+            median(e, n), (median(g, n) > 0 ? sprintf("%.0f", median(g, n)) : "-"),
+            (median(h, n) > 0 ? sprintf("%.0f (%.2f x)", median(h, n), median(h, n) / median(g, n)) : "-")
         size[part[1]] = 1
     }
     printf "\nRatios of frima to the peers, program and server together (min / median):\n"
@@ -192,11 +192,11 @@ END {
         fk = s SUBSEP "frima"; if (!(fk in tmed)) continue
         limit = s == "1920x1080" ? 1.0 : 1.5
         dk = s SUBSEP "deco"; xk = s SUBSEP "xsnow"
-        if ((dk in tmed) && tmed[dk] > 0) printf "  %s frima/deco %.2f: %s\n", s, tmed[fk] / tmed[dk], tmed[fk] / tmed[dk] <= limit ? "met" : "not met"
-        if ((xk in tmed) && tmed[xk] > 0) printf "  %s frima/xsnow 1/%.0f: %s\n", s, tmed[xk] / tmed[fk], tmed[fk] / tmed[xk] <= 0.01 ? "met" : "not met"
+        if ((dk in tmed) && tmed[dk] > 0) printf "  %s frima/deco %.2f: %s\n", s, tmed[fk] / tmed[dk], (tmed[fk] / tmed[dk] <= limit ? "met" : "not met")
+        if ((xk in tmed) && tmed[xk] > 0) printf "  %s frima/xsnow 1/%.0f: %s\n", s, tmed[xk] / tmed[fk], (tmed[fk] / tmed[xk] <= 0.01 ? "met" : "not met")
         n = count[fk]; for (i = 1; i <= n; ++i) { g[i] = chg[fk, i]; h[i] = snt[fk, i]; d[i] = wake[fk, i] }
         r = median(h, n) / (median(g, n) > 0 ? median(g, n) : 1)
-        printf "  %s sent/changed %.2f: %s; wakeups a tick %.2f: %s; peak RSS %.2f MB: %s\n", s, r, r <= 1.5 ? "met" : "not met",
-            median(d, n) * tickSeconds, median(d, n) * tickSeconds <= 2 ? "met" : "not met", hwm[fk] / 1024, hwm[fk] <= 8192 ? "met" : "not met"
+        printf "  %s sent/changed %.2f: %s; wakeups a tick %.2f: %s; peak RSS %.2f MB: %s\n", s, r, (r <= 1.5 ? "met" : "not met"),
+            median(d, n) * tickSeconds, (median(d, n) * tickSeconds <= 2 ? "met" : "not met"), hwm[fk] / 1024, (hwm[fk] <= 8192 ? "met" : "not met")
     }
 }' "$work/results"

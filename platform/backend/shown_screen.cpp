@@ -1,6 +1,7 @@
 #include "shown_screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gdi/bitmap.h"
@@ -9,39 +10,74 @@ namespace platform {
 
 namespace {
 
-bool byRows(const Rect &a, const Rect &b) { return a.top != b.top ? a.top < b.top : a.left < b.left; }
+// Bit 8k set where byte k (in memory order) of the two words differs.
+uint64_t differingBytes(uint64_t a, uint64_t b)
+{
+    uint64_t x = a ^ b;
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    return x & 0x0101010101010101ull;
+}
 
 } // namespace
 
 std::vector<Rect> ShownScreen::update(const Bitmap &screen, const Region &written)
 {
     const Rect whole{0, 0, screen.width(), screen.height()};
+    std::vector<Rect> rects;
+    for (const Rect &r : written.rects())
+        if (Rect c = r.intersect(whole); !c.empty()) rects.push_back(c);
     changed_ = 0;
-    spans_.clear();
     if (width_ != screen.width() || height_ != screen.height()) {
         keepAll(screen);
-        std::vector<Rect> all;
-        for (const Rect &r : written.rects())
-            if (Rect c = r.intersect(whole); !c.empty()) {
-                all.push_back(c);
-                changed_ += long(c.width()) * c.height();
-            }
-        return all;
+        for (const Rect &r : rects) changed_ += long(r.width()) * r.height();
+        return rects;
     }
     // Indices stand for colours as long as the table only grew since; else
     // (colours forgotten and others taken in, or more colours than a table
     // holds) the pixels are compared as colours, and every index kept again:
     // outside what was written the colours are the same, whatever their index.
-    const bool byColour = !sameForm(screen);
-    for (const Rect &r : written.rects())
-        if (Rect c = r.intersect(whole); !c.empty()) compare(screen, c, byColour);
+    const bool byIndex = sameForm(screen) && indexed_;
+    const bool byColour = !sameForm(screen) || !indexed_;
+
+    // Row by row over the written rectangles, left to right, so that the
+    // changed runs come in order and rectangles grow down as they are found.
+    std::sort(rects.begin(), rects.end(), [](const Rect &a, const Rect &b) { return a.top < b.top; });
+    std::vector<Rect> active;
+    std::size_t nextRect = 0;
+    open_.clear();
+    done_.clear();
+    for (int y = rects.empty() ? 0 : rects.front().top; nextRect < rects.size() || !active.empty(); ++y) {
+        std::erase_if(active, [y](const Rect &r) { return r.bottom <= y; });
+        if (active.empty() && nextRect < rects.size()) y = std::max(y, rects[nextRect].top);
+        for (; nextRect < rects.size() && rects[nextRect].top <= y; ++nextRect)
+            active.insert(std::upper_bound(active.begin(), active.end(), rects[nextRect],
+                                           [](const Rect &a, const Rect &b) { return a.left < b.left; }),
+                          rects[nextRect]);
+        if (active.empty()) continue;
+        row_.clear();
+        for (const Rect &r : active) {
+            if (byIndex)
+                compareIndices(screen, y, r.left, r.right);
+            else
+                compareColours(screen, y, r.left, r.right);
+        }
+        endRow(y);
+    }
+    for (const Box &b : open_) done_.push_back(b);
     if (byColour) {
         keepAll(screen);
-    } else if (indexed_) {
+    } else {
         const ColourTable &t = screen.table();
         for (int i = int(table_.size()); i < t.size(); ++i) table_.push_back(t.colour(i));
     }
-    return form_.tile > 0 ? tilesToRects() : spansToRects();
+    if (form_.tile > 0) return tilesFromBoxes();
+    std::vector<Rect> out;
+    out.reserve(done_.size());
+    for (const Box &b : done_) out.push_back(b.r);
+    return out;
 }
 
 bool ShownScreen::sameForm(const Bitmap &screen) const
@@ -97,100 +133,96 @@ void ShownScreen::keepAll(const Bitmap &screen)
     }
 }
 
-void ShownScreen::compare(const Bitmap &screen, const Rect &r, bool byColour)
+void ShownScreen::changedRun(int left, int right, long useful)
 {
-    const int n = r.width();
-    auto run = [&](int y, int from, int to) {
-        spans_.push_back({y, r.left + from, r.left + to});
-        changed_ += to - from;
-    };
-    if (!byColour && indexed_) {
-        for (int y = r.top; y < r.bottom; ++y) {
-            const uint8_t *now = screen.indices(y) + r.left;
-            uint8_t *was = &shown_[std::size_t(y) * width_ + std::size_t(r.left)];
-            for (int x = 0; x < n;) {
-                // Eight pixels a step over what is the same.
-                for (uint64_t a, b; x + 8 <= n; x += 8) {
-                    std::memcpy(&a, now + x, 8);
-                    std::memcpy(&b, was + x, 8);
-                    if (a != b) break;
-                }
-                while (x < n && now[x] == was[x]) ++x;
-                if (x == n) break;
-                const int from = x;
-                while (x < n && now[x] != was[x]) ++x;
-                run(y, from, x);
-            }
-            std::memcpy(was, now, std::size_t(n));
-        }
-        return;
-    }
-    row_.resize(std::size_t(n));
-    for (int y = r.top; y < r.bottom; ++y) {
-        screen.rgbRow(y, r.left, n, row_.data());
-        const std::size_t at = std::size_t(y) * width_ + std::size_t(r.left);
-        auto shownColour = [&](int x) { return indexed_ ? table_[shown_[at + x]] : colours_[at + x]; };
-        for (int x = 0; x < n;) {
-            while (x < n && row_[std::size_t(x)] == shownColour(x)) ++x;
-            if (x == n) break;
-            const int from = x;
-            while (x < n && row_[std::size_t(x)] != shownColour(x)) ++x;
-            run(y, from, x);
-        }
-        if (!indexed_) std::memcpy(&colours_[at], row_.data(), std::size_t(n) * sizeof(uint32_t));
+    changed_ += useful;
+    if (!row_.empty() && left - row_.back().right <= form_.gap) {
+        row_.back().right = std::max(row_.back().right, right);
+        row_.back().useful += useful;
+    } else {
+        row_.push_back({left, right, useful});
     }
 }
 
-std::vector<Rect> ShownScreen::spansToRects()
+void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int right)
 {
-    std::sort(spans_.begin(), spans_.end(),
-              [](const Span &a, const Span &b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
-    std::vector<Rect> done, open; // open: rectangles that reach the row before this one (or this one)
-    for (std::size_t i = 0; i < spans_.size();) {
-        // One row's runs, those close together joined.
-        const int y = spans_[i].y;
-        std::size_t end = i;
-        std::vector<Span> row;
-        for (; end < spans_.size() && spans_[end].y == y; ++end) {
-            const Span &s = spans_[end];
-            if (!row.empty() && s.left - row.back().right <= form_.gap)
-                row.back().right = std::max(row.back().right, s.right);
-            else
-                row.push_back(s);
+    const uint8_t *now = screen.indices(y);
+    uint8_t *was = &shown_[std::size_t(y) * width_];
+    // Eight pixels a step, in whole words from a multiple of eight: pixels
+    // beyond what was written are the same as shown, and compare equal.
+    int x = left & ~7;
+    const int wordsEnd = std::min((right + 7) & ~7, width_ & ~7);
+    for (; x < wordsEnd; x += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&b, was + x, 8);
+        if (a == b) continue;
+        const uint64_t d = differingBytes(a, b);
+        std::memcpy(was + x, &a, 8);
+        changedRun(x + std::countr_zero(d) / 8, x + 8 - std::countl_zero(d) / 8, std::popcount(d));
+    }
+    for (x = std::max(x, left); x < right; ++x)
+        if (now[x] != was[x]) {
+            was[x] = now[x];
+            changedRun(x, x + 1, 1);
         }
-        i = end;
-        // Rectangles that do not reach this row are complete.
-        std::erase_if(open, [&](const Rect &r) {
-            if (r.bottom >= y) return false;
-            done.push_back(r);
+}
+
+void ShownScreen::compareColours(const Bitmap &screen, int y, int left, int right)
+{
+    const int n = right - left;
+    rgb_.resize(std::size_t(n));
+    screen.rgbRow(y, left, n, rgb_.data());
+    const std::size_t at = std::size_t(y) * width_ + std::size_t(left);
+    for (int x = 0; x < n; ++x) {
+        const uint32_t shown = indexed_ ? table_[shown_[at + x]] : colours_[at + x];
+        if (rgb_[std::size_t(x)] != shown) changedRun(left + x, left + x + 1, 1);
+    }
+    if (!indexed_) std::memcpy(&colours_[at], rgb_.data(), std::size_t(n) * sizeof(uint32_t));
+}
+
+void ShownScreen::endRow(int y)
+{
+    // Each run grows the rectangle above it when that costs less than a
+    // request of its own; rectangles nothing grows are complete.
+    next_.clear();
+    std::size_t above = 0;
+    for (const Span &s : row_) {
+        while (above < open_.size() && (open_[above].r.right + form_.gap < s.left || open_[above].r.bottom < y))
+            done_.push_back(open_[above++]);
+        bool grown = false;
+        auto tryGrow = [&](Box &b) {
+            const Rect joined{std::min(b.r.left, s.left), b.r.top, std::max(b.r.right, s.right), y + 1};
+            const long wasted = long(joined.width()) * joined.height() - b.useful - s.useful;
+            const long apart = long(b.r.width()) * b.r.height() - b.useful + (s.right - s.left) - s.useful;
+            if (wasted - apart > form_.slack) return false;
+            b = {joined, b.useful + s.useful};
             return true;
-        });
-        for (const Span &s : row) {
-            const long width = s.right - s.left;
-            bool grown = false;
-            for (Rect &r : open) {
-                const Rect joined{std::min(r.left, s.left), r.top, std::max(r.right, s.right), y + 1};
-                const long added = long(joined.width()) * joined.height() - long(r.width()) * r.height() - width;
-                if (added <= form_.slack) {
-                    r = joined;
-                    grown = true;
-                    break;
-                }
+        };
+        if (!next_.empty() && next_.back().r.bottom == y + 1 && next_.back().r.right + form_.gap >= s.left)
+            grown = tryGrow(next_.back());
+        if (!grown && above < open_.size() && open_[above].r.left <= s.right + form_.gap) {
+            Box b = open_[above];
+            if (tryGrow(b)) {
+                ++above;
+                next_.push_back(b);
+                grown = true;
             }
-            if (!grown) open.push_back(Rect{s.left, y, s.right, y + 1});
         }
+        if (!grown) next_.push_back({Rect{s.left, y, s.right, y + 1}, s.useful});
     }
-    done.insert(done.end(), open.begin(), open.end());
-    return done;
+    for (; above < open_.size(); ++above) done_.push_back(open_[above]);
+    open_.swap(next_);
 }
 
-std::vector<Rect> ShownScreen::tilesToRects()
+std::vector<Rect> ShownScreen::tilesFromBoxes()
 {
     const int t = form_.tile;
     const int across = (width_ + t - 1) / t, down = (height_ + t - 1) / t;
     std::vector<uint8_t> marked(std::size_t(across) * std::size_t(down), 0);
-    for (const Span &s : spans_)
-        for (int tx = s.left / t; tx <= (s.right - 1) / t; ++tx) marked[std::size_t(s.y / t) * across + tx] = 1;
+    for (const Box &b : done_)
+        for (int ty = b.r.top / t; ty <= (b.r.bottom - 1) / t; ++ty)
+            for (int tx = b.r.left / t; tx <= (b.r.right - 1) / t; ++tx) marked[std::size_t(ty) * across + tx] = 1;
     std::vector<Rect> out;
     for (int ty = 0; ty < down; ++ty)
         for (int tx = 0; tx < across;) {
@@ -210,7 +242,6 @@ std::vector<Rect> ShownScreen::tilesToRects()
             else
                 out.push_back(r);
         }
-    std::sort(out.begin(), out.end(), byRows);
     return out;
 }
 

@@ -18,9 +18,9 @@ class Bitmap;
 struct UpdateForm {
     // Changed pixels of a row joined when no more than gap pixels apart.
     int gap = 8;
-    // A rectangle grows down over the next row's span when that sends no
-    // more than slack unchanged pixels (a request costs about as much as a
-    // few hundred pixels).
+    // A rectangle grows over the next row's changed pixels when that sends
+    // no more than slack unchanged pixels more than sending them apart (a
+    // request costs the server about as much as a few hundred pixels).
     long slack = 64;
     // Instead, tiles of this size (0: spans): every tile holding a changed
     // pixel is sent, a row of such tiles as one rectangle.
@@ -43,14 +43,23 @@ public:
     long changedPixels() const { return changed_; }
 
 private:
+    // Changed pixels of one row from left to right (exclusive); useful of them changed.
     struct Span {
-        int y, left, right;
+        int left, right;
+        long useful;
+    };
+    struct Box {
+        Rect r;
+        long useful;
     };
     void keepAll(const Bitmap &screen);
-    void compare(const Bitmap &screen, const Rect &r, bool byColour);
     bool sameForm(const Bitmap &screen) const;
-    std::vector<Rect> spansToRects();
-    std::vector<Rect> tilesToRects();
+    // Compares [left, right) of row y, keeps it, and adds its changed runs to row_.
+    void compareIndices(const Bitmap &screen, int y, int left, int right);
+    void compareColours(const Bitmap &screen, int y, int left, int right);
+    void changedRun(int left, int right, long useful);
+    void endRow(int y);
+    std::vector<Rect> tilesFromBoxes();
 
     UpdateForm form_;
     int width_ = 0, height_ = 0;
@@ -58,8 +67,10 @@ private:
     std::vector<uint8_t> shown_;    // indices, width_ a row
     std::vector<uint32_t> table_;   // the colours those indices named
     std::vector<uint32_t> colours_; // 0x00RRGGBB, width_ a row
-    std::vector<Span> spans_;       // exact changed runs, then joined
-    std::vector<uint32_t> row_;
+    std::vector<Span> row_;         // the changed runs of the row being compared
+    std::vector<Box> open_, next_;  // rectangles that reach the row before, and this one
+    std::vector<Box> done_;
+    std::vector<uint32_t> rgb_;
     long changed_ = 0;
 };
 

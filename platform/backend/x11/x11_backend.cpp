@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/png_writer.h"
 #include "core/secure_memory.h"
 #include "gdi/bitmap.h"
 #include "scale.h"
@@ -507,7 +508,15 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
 
 void X11Backend::finish(int)
 {
-    if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) stats_.print(stderr);
+    if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) {
+        if (uploader_) stats_.stagingBytes = uploader_->stagingBytes();
+        stats_.print(stderr);
+    }
+    // The screen as the windows last showed it, for tests that read them back.
+    if (const char *file = std::getenv("FRIMA_X11_SNAPSHOT"); file && *file && platform_) {
+        std::string error;
+        if (!writePng(file, platform_->screen(), error)) std::fprintf(stderr, "frima: snapshot %s: %s\n", file, error.c_str());
+    }
     // Windows go before the connection; the server would drop them with it
     // anyway, but the grabs end at once this way.
     fields_.reset();
