@@ -21,6 +21,12 @@ uint64_t differingBytes(uint64_t a, uint64_t b)
     return x & 0x0101010101010101ull;
 }
 
+// How many of the eight bytes differingBytes() marks.
+int countOf(uint64_t marks)
+{
+    return int((marks * 0x0101010101010101ull) >> 56);
+}
+
 } // namespace
 
 std::vector<Rect> ShownScreen::update(const Bitmap &screen, const Region &written)
@@ -159,7 +165,7 @@ void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int righ
         if (a == b) continue;
         const uint64_t d = differingBytes(a, b);
         std::memcpy(was + x, &a, 8);
-        changedRun(x + std::countr_zero(d) / 8, x + 8 - std::countl_zero(d) / 8, std::popcount(d));
+        changedRun(x + std::countr_zero(d) / 8, x + 8 - std::countl_zero(d) / 8, countOf(d));
     }
     for (x = std::max(x, left); x < right; ++x)
         if (now[x] != was[x]) {

@@ -12,7 +12,7 @@ namespace {
 
 // Room for this many presents of the size last seen: the ring comes round
 // (and asks the server how far it got) once in that many ticks.
-constexpr std::size_t presentsHeld = 4;
+constexpr std::size_t presentsHeld = 2;
 constexpr std::size_t growthStep = 64 * 1024;
 
 } // namespace

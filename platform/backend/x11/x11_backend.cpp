@@ -32,17 +32,19 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // a few moves and keys, the latest kept.
 constexpr std::size_t maxHeldInput = 64;
 
-// What one image request costs the server, in display pixels it could copy instead.
-constexpr long requestPixels = 256;
+// What one image request costs (the server's work and the program's), in
+// display pixels it could send instead.
+constexpr long requestPixels = 400;
 
 // How changed pixels are grouped into requests at a scale: unchanged pixels
-// are sent with them where that saves a request.  FRIMA_X11_UPDATE_FORM=
-// "GAP SLACK TILE" sets it otherwise (for the benchmark's comparisons).
+// are sent with them where that costs less than another request.
+// FRIMA_X11_UPDATE_FORM="GAP SLACK TILE" sets it otherwise (for the
+// benchmark's comparisons).
 UpdateForm updateFormFor(int scale)
 {
     UpdateForm form;
-    form.gap = std::max(1, 8 / scale);
     form.slack = requestPixels / (long(scale) * scale);
+    form.gap = int(std::clamp(form.slack / 2, 1l, 8l));
     if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM"))
         std::sscanf(s, "%d %ld %d", &form.gap, &form.slack, &form.tile);
     return form;
