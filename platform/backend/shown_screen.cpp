@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi/bitmap.h"
+#include "update_rects.h"
 
 namespace platform {
 
@@ -51,26 +52,30 @@ std::vector<Rect> ShownScreen::update(const Bitmap &screen, const Region &writte
     // Row by row over the written rectangles, left to right, so that the
     // changed runs come in order and rectangles grow down as they are found.
     std::sort(rects.begin(), rects.end(), [](const Rect &a, const Rect &b) { return a.top < b.top; });
-    std::vector<Rect> active;
+    std::vector<std::size_t> active; // the rectangles that hold row y, left to right
     std::size_t nextRect = 0;
     open_.clear();
     done_.clear();
+    boxes_.assign(form_.boxes ? rects.size() : 0, Rect{});
     for (int y = rects.empty() ? 0 : rects.front().top; nextRect < rects.size() || !active.empty(); ++y) {
-        std::erase_if(active, [y](const Rect &r) { return r.bottom <= y; });
+        std::erase_if(active, [&](std::size_t i) { return rects[i].bottom <= y; });
         if (active.empty() && nextRect < rects.size()) y = std::max(y, rects[nextRect].top);
         for (; nextRect < rects.size() && rects[nextRect].top <= y; ++nextRect)
-            active.insert(std::upper_bound(active.begin(), active.end(), rects[nextRect],
-                                           [](const Rect &a, const Rect &b) { return a.left < b.left; }),
-                          rects[nextRect]);
+            active.insert(std::upper_bound(active.begin(), active.end(), nextRect,
+                                           [&](std::size_t a, std::size_t b) { return rects[a].left < rects[b].left; }),
+                          nextRect);
         if (active.empty()) continue;
         row_.clear();
-        for (const Rect &r : active) {
+        currentRow_ = y;
+        for (std::size_t i : active) {
+            const Rect &r = rects[i];
+            writing_ = i;
             if (byIndex)
                 compareIndices(screen, y, r.left, r.right);
             else
                 compareColours(screen, y, r.left, r.right);
         }
-        endRow(y);
+        if (!form_.boxes) endRow(y);
     }
     for (const Box &b : open_) done_.push_back(b);
     if (byColour) {
@@ -78,6 +83,10 @@ std::vector<Rect> ShownScreen::update(const Bitmap &screen, const Region &writte
     } else {
         const ColourTable &t = screen.table();
         for (int i = int(table_.size()); i < t.size(); ++i) table_.push_back(t.colour(i));
+    }
+    if (form_.boxes) {
+        std::erase_if(boxes_, [](const Rect &r) { return r.empty(); });
+        return updateRects(std::move(boxes_), form_.slack);
     }
     if (form_.tile > 0) return tilesFromBoxes();
     std::vector<Rect> out;
@@ -142,6 +151,12 @@ void ShownScreen::keepAll(const Bitmap &screen)
 void ShownScreen::changedRun(int left, int right, long useful)
 {
     changed_ += useful;
+    if (form_.boxes) {
+        // A word compared may reach into the next rectangle of the row: its
+        // pixels found here go in this box (the next compare finds them shown).
+        boxes_[writing_] = boxes_[writing_].unite(Rect{left, currentRow_, right, currentRow_ + 1});
+        return;
+    }
     if (!row_.empty() && left - row_.back().right <= form_.gap) {
         row_.back().right = std::max(row_.back().right, right);
         row_.back().useful += useful;

@@ -25,6 +25,11 @@ struct UpdateForm {
     // Instead, tiles of this size (0: spans): every tile holding a changed
     // pixel is sent, a row of such tiles as one rectangle.
     int tile = 0;
+    // Instead, for each rectangle written the box around the pixels in it
+    // that changed, boxes joined where that adds no more than slack pixels:
+    // the fewest requests (each costs the server about as much as a thousand
+    // pixels copied), still without most of the unchanged pixels.
+    bool boxes = false;
 };
 
 class ShownScreen {
@@ -70,6 +75,9 @@ private:
     std::vector<Span> row_;         // the changed runs of the row being compared
     std::vector<Box> open_, next_;  // rectangles that reach the row before, and this one
     std::vector<Box> done_;
+    std::vector<Rect> boxes_;       // boxes: around the changed pixels of each written rectangle
+    std::size_t writing_ = 0;       // the written rectangle being compared
+    int currentRow_ = 0;
     std::vector<uint32_t> rgb_;
     long changed_ = 0;
 };

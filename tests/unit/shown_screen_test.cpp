@@ -32,11 +32,12 @@ struct Display {
 
 TEST(ShownScreen, WhatIsSentMakesTheScreen)
 {
-    const UpdateForm forms[] = {{0, 0, 0}, {8, 64, 0}, {4, 1000, 0}, {0, 0, 8}, {0, 0, 3}};
+    const UpdateForm forms[] = {{0, 0, 0, false}, {8, 64, 0, false}, {4, 1000, 0, false}, {0, 0, 8, false},
+                                {0, 0, 3, false}, {0, 0, 0, true}, {0, 500, 0, true}};
     for (const UpdateForm &form : forms)
         for (int colours : {12, 200, 400}) { // the standard ones; a table's worth; more than a table holds
             SCOPED_TRACE("gap " + std::to_string(form.gap) + " slack " + std::to_string(form.slack) + " tile " +
-                         std::to_string(form.tile) + ", " + std::to_string(colours) + " colours");
+                         std::to_string(form.tile) + (form.boxes ? " boxes" : "") + ", " + std::to_string(colours) + " colours");
             Bitmap screen(90, 70, 24);
             Display display{90, 70, std::vector<uint32_t>(90 * 70, 0x123456)};
             ShownScreen shown(form);

@@ -9,8 +9,8 @@
 // completion event (one would wake the program each tick): Xlib learns how
 // far the server has got from every reply, and when the ring comes round to
 // memory not yet known to be read, one round trip tells.  The ring grows
-// between presents to hold a few presents of the size seen, so that round
-// trip comes once in a few ticks.
+// between presents to hold two presents of the size seen, so that round
+// trip comes about once in two ticks.
 #pragma once
 
 #include <X11/Xlib.h>

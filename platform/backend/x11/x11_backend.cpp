@@ -34,19 +34,22 @@ constexpr std::size_t maxHeldInput = 64;
 
 // What one image request costs (the server's work and the program's), in
 // display pixels it could send instead.
-constexpr long requestPixels = 400;
+constexpr long requestPixels = 1024;
 
-// How changed pixels are grouped into requests at a scale: unchanged pixels
-// are sent with them where that costs less than another request.
-// FRIMA_X11_UPDATE_FORM="GAP SLACK TILE" sets it otherwise (for the
-// benchmark's comparisons).
+// How changed pixels are grouped into requests at a scale: a box around the
+// changed pixels of each area written, boxes joined where that costs less
+// than another request.  FRIMA_X11_UPDATE_FORM="GAP SLACK TILE BOXES" sets it
+// otherwise (for the benchmark's comparisons).
 UpdateForm updateFormFor(int scale)
 {
     UpdateForm form;
+    form.boxes = true;
     form.slack = requestPixels / (long(scale) * scale);
-    form.gap = int(std::clamp(form.slack / 2, 1l, 8l));
-    if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM"))
-        std::sscanf(s, "%d %ld %d", &form.gap, &form.slack, &form.tile);
+    if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM")) {
+        int boxes = 0;
+        std::sscanf(s, "%d %ld %d %d", &form.gap, &form.slack, &form.tile, &boxes);
+        form.boxes = boxes != 0;
+    }
     return form;
 }
 
