@@ -173,14 +173,32 @@ void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int righ
     // beyond what was written are the same as shown, and compare equal.
     int x = left & ~7;
     const int wordsEnd = std::min((right + 7) & ~7, width_ & ~7);
-    for (; x < wordsEnd; x += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, now + x, 8);
-        std::memcpy(&b, was + x, 8);
-        if (a == b) continue;
-        const uint64_t d = differingBytes(a, b);
-        std::memcpy(was + x, &a, 8);
-        changedRun(x + std::countr_zero(d) / 8, x + 8 - std::countl_zero(d) / 8, countOf(d));
+    if (form_.boxes) {
+        // Only where the row's changes begin and end matter.
+        int first = -1, last = 0;
+        long count = 0;
+        for (; x < wordsEnd; x += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, now + x, 8);
+            std::memcpy(&b, was + x, 8);
+            if (a == b) continue;
+            const uint64_t d = differingBytes(a, b);
+            std::memcpy(was + x, &a, 8);
+            if (first < 0) first = x + std::countr_zero(d) / 8;
+            last = x + 8 - std::countl_zero(d) / 8;
+            count += countOf(d);
+        }
+        if (first >= 0) changedRun(first, last, count);
+    } else {
+        for (; x < wordsEnd; x += 8) {
+            uint64_t a, b;
+            std::memcpy(&a, now + x, 8);
+            std::memcpy(&b, was + x, 8);
+            if (a == b) continue;
+            const uint64_t d = differingBytes(a, b);
+            std::memcpy(was + x, &a, 8);
+            changedRun(x + std::countr_zero(d) / 8, x + 8 - std::countl_zero(d) / 8, countOf(d));
+        }
     }
     for (x = std::max(x, left); x < right; ++x)
         if (now[x] != was[x]) {

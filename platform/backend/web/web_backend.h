@@ -62,7 +62,7 @@ private:
     bool held_ = false;              // stepped clock: stopped at holdAfterMs
     // The canvas: what it shows (to find what changed), its RGBA pixels,
     // and the rectangles of a present (left, top, width, height each).
-    ShownScreen shown_{UpdateForm{4, 64, 0}};
+    ShownScreen shown_{UpdateForm{0, 1024, 0, true}};
     std::vector<uint8_t> canvas_;
     std::vector<int> corners_;
     std::vector<uint32_t> row_; // one row of a rectangle as 0x00RRGGBB
