@@ -56,6 +56,12 @@ TEST(ShownScreen, WhatIsSentMakesTheScreen)
                             screen.setPixel(x, y, random() % 3 ? screen.rgb(x, y) : colour);
                     written.add(r);
                 }
+                // Lone pixels, on either side of an 8-pixel word's edge and anywhere.
+                for (int i = 0; i < 6; ++i) {
+                    const int x = i < 2 ? 8 * int(random() % 11) + 7 * i : int(random() % 90), y = int(random() % 70);
+                    screen.setPixel(x, y, screen.rgb(x, y) ^ 0xFFFFFF);
+                    written.add(Rect{x, y, x + 1, y + 1});
+                }
                 if (present == 0) written = Region(whole);
                 display.show(screen, shown.update(screen, written));
                 ASSERT_EQ(display.differences(screen), 0) << "after present " << present;
