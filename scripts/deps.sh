@@ -18,6 +18,7 @@ fi
 if [[ "${1:-build}" == test ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
                xvfb xserver-xephyr xdotool x11-utils x11-xserver-utils wmctrl openbox icewm xscreensaver xscreensaver-data
+               xscreensaver-data-extra xsnow
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
                emscripten nodejs chromium chromium-driver
                dpkg-dev debhelper devscripts file lintian appstream debootstrap gdb

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# What the saver costs on a real X server, side by side with two peers:
-# runs "frima /s" (30 flakes), xsnow and xscreensaver's deco in turn on one
-# private Xvfb, interleaved over several rounds, at each display size, and
-# prints for each program the CPU share of one core used by the program and
-# by the X server (min / median over the rounds), its peak memory, how often
-# it woke up, what it sent, and the ratios of frima's figures to the peers'.
-# A peer that is not installed is left out (the table says so).
+# What the saver costs on a real X server, side by side with its peers:
+# runs "frima /s" (30 flakes), xsnow, xscreensaver's deco and greynetic, and
+# a client that only wakes as often as the saver's timer (the floor of
+# waking), in turn on one private Xvfb, interleaved over several rounds, at
+# each display size, and prints for each program the CPU share of one core
+# used by the program and by the X server (from the nanoseconds the
+# scheduler counts, min / median over the rounds), its peak memory, how often
+# it woke up, the screen pixels that changed and were sent a tick, and the
+# ratios of frima's figures to the peers'.  A peer that is not installed is
+# left out (the table says so).
 #
 #   bench/x11/measure.sh [FRIMA_EXECUTABLE] [SECONDS] [ROUNDS] [SIZES...]
 #   (defaults: build/frima 60 3 1920x1080 3840x2160)
 #
-# PEERS="xsnow deco" (the default) names the peers to run; PEERS= runs
-# frima alone.  BASELINE=EXECUTABLE runs another build of frima in turn with
-# the first, as "baseline", for a before/after comparison in one run.
+# PEERS="wake xsnow deco greynetic" (the default) names the peers to run;
+# PEERS= runs frima alone.  BASELINE=EXECUTABLE runs another build of frima
+# in turn with the first, as "baseline", for a before/after comparison in one
+# run.  FORMS="NAME=GAP SLACK TILE;..." runs frima once more for each form of
+# update (see FRIMA_X11_UPDATE_FORM in the X11 driver), as "frima:NAME".
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -32,8 +37,16 @@ find_peer() { # prints the first of the given paths or commands that exists
         if command -v "$p" >/dev/null 2>&1; then command -v "$p"; return; fi
     done
 }
-peers=" ${PEERS-xsnow deco} "
-xsnow="" deco=""
+peers=" ${PEERS-wake xsnow deco greynetic} "
+xsnow="" deco="" greynetic="" wake=""
+if [[ "$peers" == *" wake "* ]]; then
+    wake="$(find_peer "$(dirname "$frima")/bench/wake_only" "$here/../../build/bench/wake_only")"
+    [ -n "$wake" ] || echo "measure.sh: no wake_only client (built with the benchmarks): left out" >&2
+fi
+if [[ "$peers" == *" greynetic "* ]]; then
+    greynetic="$(find_peer /usr/libexec/xscreensaver/greynetic /usr/lib/xscreensaver/greynetic)"
+    [ -n "$greynetic" ] || echo "measure.sh: greynetic is not installed (package xscreensaver-data-extra): left out" >&2
+fi
 if [[ "$peers" == *" xsnow "* ]]; then
     xsnow="$(find_peer xsnow /usr/games/xsnow)"
     [ -n "$xsnow" ] || echo "measure.sh: xsnow is not installed (package xsnow): left out" >&2
@@ -60,13 +73,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-hz="$(getconf CLK_TCK)"
-cpu_ticks() { # utime + stime of a process, in clock ticks
-    local stat
-    stat="$(cat "/proc/$1/stat")"
-    stat="${stat##*) }" # the fields after the command name
-    set -- $stat
-    echo $(( ${12} + ${13} ))
+cpu_ns() { # nanoseconds on a CPU of all threads of a process, as the scheduler counts them
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'
 }
 status_field() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 written() { awk '/^wchar:/ { print $2 }' "/proc/$1/io"; }
@@ -74,11 +82,12 @@ now_ns() { date +%s%N; }
 
 # run NAME SIZE COMMAND...: starts the program, measures it over $seconds
 # after a start-up of 3 s, and appends one line of figures to $work/results:
-# name size program% server% peakKB wakeups/s socketBytes/s imageBytesPerTick
+# name size program% server% peakKB wakeups/s socketBytes/s changedPerTick sentPerTick
+# (FORM set: the update form frima uses)
 run() {
     local name="$1" size="$2"
     shift 2
-    FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
+    env ${FORM:+"FRIMA_X11_UPDATE_FORM=$FORM"} FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
     program=$!
     sleep 3
     if ! kill -0 "$program" 2>/dev/null; then
@@ -87,30 +96,31 @@ run() {
         return
     fi
     local p0 s0 v0 w0 t0 p1 s1 v1 w1 t1 hwm
-    p0="$(cpu_ticks "$program")"; s0="$(cpu_ticks "$server")"; v0="$(status_field "$program" voluntary_ctxt_switches)"
+    p0="$(cpu_ns "$program")"; s0="$(cpu_ns "$server")"; v0="$(status_field "$program" voluntary_ctxt_switches)"
     w0="$(written "$program")"; t0="$(now_ns)"
     sleep "$seconds"
-    p1="$(cpu_ticks "$program")"; s1="$(cpu_ticks "$server")"; v1="$(status_field "$program" voluntary_ctxt_switches)"
+    p1="$(cpu_ns "$program")"; s1="$(cpu_ns "$server")"; v1="$(status_field "$program" voluntary_ctxt_switches)"
     w1="$(written "$program")"; t1="$(now_ns)"
     hwm="$(status_field "$program" VmHWM)"
     stop "$program"
     program=""
-    local perTick=0
-    if [ "$name" = frima ] || [ "$name" = baseline ]; then
-        perTick="$(sed -n 's/.*per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
-        perTick="${perTick:-0}"
+    local changed=0 sent=0
+    if [[ "$name" == frima* || "$name" == baseline ]]; then
+        changed="$(sed -n 's/.*changed pixels per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
+        sent="$(sed -n 's/.*sent pixels per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
     fi
     awk -v n="$name" -v size="$size" -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v v=$((v1 - v0)) -v w=$((w1 - w0)) \
-        -v t=$((t1 - t0)) -v hz="$hz" -v hwm="$hwm" -v b="$perTick" 'BEGIN {
+        -v t=$((t1 - t0)) -v hwm="$hwm" -v c="${changed:-0}" -v x="${sent:-0}" 'BEGIN {
         secs = t / 1e9
-        printf "%s %s %.3f %.3f %d %.1f %.0f %d\n", n, size, 100 * p / hz / secs, 100 * s / hz / secs, hwm, v / secs, w / secs, b
+        printf "%s %s %.4f %.4f %d %.1f %.0f %d %d\n", n, size, 100 * p / t, 100 * s / t, hwm, v / secs, w / secs, c, x
     }' >> "$work/results"
 }
 
 : > "$work/results"
 mkdir -p "$work/windows" "$work/run"
 printf '[ScreenSaver.Glimmets]\nMax_Snow=30\nPWProtected=0\n' > "$work/windows/control.ini"
-echo "frima${baseline:+, baseline}${xsnow:+, xsnow}${deco:+, deco}, ${seconds} s each, ${rounds} interleaved rounds," \
+echo "frima${baseline:+, baseline}${FORMS:+, forms}${wake:+, wake}${xsnow:+, xsnow}${deco:+, deco}${greynetic:+, greynetic}," \
+     "${seconds} s each, ${rounds} interleaved rounds," \
      "on one private Xvfb per size" >&2
 for size in "${sizes[@]}"; do
     # A server of our own on a free display number, on no network.
@@ -125,8 +135,14 @@ for size in "${sizes[@]}"; do
         echo "  $size round $round of $rounds" >&2
         run frima "$size" "$frima" --windir "$work/windows" /s
         [ -n "$baseline" ] && run baseline "$size" "$baseline" --windir "$work/windows" /s
+        if [ -n "${FORMS:-}" ]; then
+            IFS=';' read -ra forms <<< "$FORMS"
+            for f in "${forms[@]}"; do FORM="${f#*=}" run "frima:${f%%=*}" "$size" "$frima" --windir "$work/windows" /s; done
+        fi
+        [ -n "$wake" ] && run wake "$size" "$wake"
         [ -n "$xsnow" ] && run xsnow "$size" "$xsnow" -root -defaults -noconfig -nomenu
         [ -n "$deco" ] && run deco "$size" "$deco" -root
+        [ -n "$greynetic" ] && run greynetic "$size" "$greynetic" -root
     done
     stop "$server"
     server=""
@@ -143,30 +159,44 @@ function minimum(a, n) { sortn(a, n); return a[1] }
     i = ++count[k]
     prog[k, i] = $3; serv[k, i] = $4; both[k, i] = $3 + $4
     if ($5 > hwm[k]) hwm[k] = $5
-    wake[k, i] = $6; sock[k, i] = $7; tick[k, i] = $8
+    wake[k, i] = $6; sock[k, i] = $7; chg[k, i] = $8; snt[k, i] = $9
 }
 END {
     printf "CPU as %% of one core, min / median of %d rounds of %d s\n\n", rounds, seconds
-    printf "| size | program | together | program | server | peak RSS | wakeups/s | socket bytes/s | image bytes/tick |\n"
-    printf "|---|---|---|---|---|---|---|---|---|\n"
+    printf "| size | program | together | program | server | peak RSS | wakeups/s | socket bytes/s | changed px/tick | sent px/tick |\n"
+    printf "|---|---|---|---|---|---|---|---|---|---|\n"
     tickSeconds = 0.060 # frima ticks every 60 ms
     for (o = 1; o <= keys; ++o) {
         k = order[o]; split(k, part, SUBSEP); n = count[k]
-        for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = tick[k, i] }
+        for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = chg[k, i]; h[i] = snt[k, i] }
         tmin[k] = minimum(a, n); tmed[k] = median(a, n)
-        wakes = median(d, n); ours = part[2] == "frima" || part[2] == "baseline"
-        printf "| %s | %s | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f | %.2f MB | %s | %.0f | %s |\n", part[1], part[2],
+        wakes = median(d, n); ours = part[2] ~ /^frima/ || part[2] == "baseline" || part[2] == "wake"
+        printf "| %s | %s | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f | %.2f MB | %s | %.0f | %s | %s |\n", part[1], part[2],
             tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024,
-            ours ? sprintf("%.0f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.0f", wakes),
-            median(e, n), ours ? sprintf("%.0f", median(g, n)) : "-"
+            ours ? sprintf("%.1f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.1f", wakes),
+            median(e, n), (median(g, n) > 0 ? sprintf("%.0f", median(g, n)) : "-"),
+            (median(h, n) > 0 ? sprintf("%.0f (%.2f x)", median(h, n), median(h, n) / median(g, n)) : "-")
         size[part[1]] = 1
     }
     printf "\nRatios of frima to the peers, program and server together (min / median):\n"
-    for (s in size) for (p = 1; p <= 3; ++p) {
-        peer = p == 1 ? "deco" : p == 2 ? "xsnow" : "baseline"; fk = s SUBSEP "frima"; q = s SUBSEP peer
+    for (s in size) for (p = 1; p <= 5; ++p) {
+        peer = p == 1 ? "deco" : p == 2 ? "greynetic" : p == 3 ? "xsnow" : p == 4 ? "wake" : "baseline"; fk = s SUBSEP "frima"; q = s SUBSEP peer
         if ((fk in tmin) && (q in tmin) && tmin[q] > 0 && tmed[q] > 0)
             printf "  %s frima/%s: %.3f / %.3f\n", s, peer, tmin[fk] / tmin[q], tmed[fk] / tmed[q]
-        else if (peer != "baseline")
+        else if (peer != "baseline" && peer != "wake")
             printf "  %s frima/%s: no figures\n", s, peer
+    }
+    printf "\nGoals (medians): frima/deco <= 1.0 at 1920x1080 and <= 1.5 at 3840x2160, frima/xsnow <= 0.01,\n"
+    printf "sent <= 1.5 x changed, <= 2 wakeups a tick, peak RSS <= 8 MB:\n"
+    for (s in size) {
+        fk = s SUBSEP "frima"; if (!(fk in tmed)) continue
+        limit = s == "1920x1080" ? 1.0 : 1.5
+        dk = s SUBSEP "deco"; xk = s SUBSEP "xsnow"
+        if ((dk in tmed) && tmed[dk] > 0) printf "  %s frima/deco %.2f: %s\n", s, tmed[fk] / tmed[dk], (tmed[fk] / tmed[dk] <= limit ? "met" : "not met")
+        if ((xk in tmed) && tmed[xk] > 0) printf "  %s frima/xsnow 1/%.0f: %s\n", s, tmed[xk] / tmed[fk], (tmed[fk] / tmed[xk] <= 0.01 ? "met" : "not met")
+        n = count[fk]; for (i = 1; i <= n; ++i) { g[i] = chg[fk, i]; h[i] = snt[fk, i]; d[i] = wake[fk, i] }
+        r = median(h, n) / (median(g, n) > 0 ? median(g, n) : 1)
+        printf "  %s sent/changed %.2f: %s; wakeups a tick %.2f: %s; peak RSS %.2f MB: %s\n", s, r, (r <= 1.5 ? "met" : "not met"),
+            median(d, n) * tickSeconds, (median(d, n) * tickSeconds <= 2 ? "met" : "not met"), hwm[fk] / 1024, (hwm[fk] <= 8192 ? "met" : "not met")
     }
 }' "$work/results"

@@ -18,9 +18,11 @@ bool worthJoining(const Rect &a, const Rect &b, long slack)
 
 std::vector<Rect> updateRects(const Region &changed, long slack)
 {
-    std::vector<Rect> out;
-    out.reserve(changed.rects().size());
-    for (const Rect &r : changed.rects()) out.push_back(r);
+    return updateRects(changed.rects(), slack);
+}
+
+std::vector<Rect> updateRects(std::vector<Rect> out, long slack)
+{
     // Until nothing joins: a joined box may now be worth joining to another.
     for (bool joined = true; joined;) {
         joined = false;

@@ -15,5 +15,7 @@ namespace platform {
 // bounding box whenever that adds no more than slack pixels: each join sends
 // at most slack pixels more.
 std::vector<Rect> updateRects(const Region &changed, long slack);
+// The same for disjoint rectangles.
+std::vector<Rect> updateRects(std::vector<Rect> rects, long slack);
 
 } // namespace platform

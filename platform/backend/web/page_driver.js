@@ -12,6 +12,7 @@ var frimaDriver = (function () {
   var wake = null;
   var canvas = page.canvas;
   var context2d = null;
+  var canvasImage = null; // the canvas's pixels in the program's memory, as put() last saw them
   var firstFrame = true;
   var shownWindows = [];
 
@@ -123,10 +124,21 @@ var frimaDriver = (function () {
         if (timeoutMs > 0) timer = setTimeout(wakeUp, timeoutMs);
       });
     },
-    put: function (pointer, x, y, width, height) {
-      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
-      context2d.putImageData(new ImageData(pixels, width, height), x, y);
-      page.presented(width * height);
+    // The whole canvas's RGBA pixels at pointer; only the rectangles listed
+    // (left, top, width, height each) are drawn.
+    put: function (pointer, width, height, rects, count) {
+      if (!canvasImage || canvasImage.data.buffer !== HEAPU8.buffer || canvasImage.data.byteOffset !== pointer ||
+          canvasImage.width !== width || canvasImage.height !== height) {
+        // Made again when the program's memory has grown (a new buffer) or moved.
+        canvasImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4), width, height);
+      }
+      var drawn = 0;
+      for (var i = 0; i < count; ++i) {
+        var r = (rects >> 2) + 4 * i;
+        context2d.putImageData(canvasImage, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+        drawn += HEAP32[r + 2] * HEAP32[r + 3];
+      }
+      page.presented(drawn);
       if (firstFrame) {
         firstFrame = false;
         page.firstFrame(performance.now());

@@ -17,8 +17,8 @@ EM_JS(void, frima_page_open, (int width, int height, int scale), { frimaDriver.o
 EM_JS(double, frima_page_now, (), { return performance.now(); });
 EM_JS(int, frima_page_take_event, (int *out), { return frimaDriver.takeEvent(out); });
 EM_ASYNC_JS(void, frima_page_wait, (int timeoutMs), { await frimaDriver.waitForInput(timeoutMs); });
-EM_JS(void, frima_page_put, (const uint8_t *rgba, int x, int y, int width, int height),
-      { frimaDriver.put(rgba, x, y, width, height); });
+EM_JS(void, frima_page_put, (const uint8_t *rgba, int width, int height, const int *rects, int count),
+      { frimaDriver.put(rgba, width, height, rects, count); });
 EM_JS(void, frima_page_cursor, (int visible), { frimaDriver.cursor(visible); });
 EM_JS(void, frima_page_window, (int handle, int left, int top, int right, int bottom, int active, int coversScreen,
                                 const char *title), {
@@ -144,14 +144,21 @@ bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
 
 void WebBackend::present(const Bitmap &screen, const Region &changed)
 {
-    for (const Rect &r : changed.rects()) {
-        const Rect area = r.intersect(Rect{0, 0, screen.width(), screen.height()});
-        if (area.empty()) continue;
-        staging_.resize(std::size_t(area.width()) * area.height() * 4);
-        row_.resize(std::size_t(area.width()));
-        uint8_t *p = staging_.data();
-        for (int y = area.top; y < area.bottom; ++y) {
-            screen.rgbRow(y, area.left, area.width(), row_.data());
+    // The canvas's pixels are kept here too; only the rectangles of changed
+    // pixels are converted and drawn.
+    const std::size_t pixels = std::size_t(screen.width()) * std::size_t(screen.height());
+    if (canvas_.size() != pixels * 4) {
+        canvas_.assign(pixels * 4, 0);
+        shown_.forget();
+    }
+    const std::vector<Rect> rects = shown_.update(screen, changed);
+    if (rects.empty()) return;
+    corners_.clear();
+    for (const Rect &r : rects) {
+        row_.resize(std::size_t(r.width()));
+        for (int y = r.top; y < r.bottom; ++y) {
+            screen.rgbRow(y, r.left, r.width(), row_.data());
+            uint8_t *p = &canvas_[(std::size_t(y) * std::size_t(screen.width()) + std::size_t(r.left)) * 4];
             for (const uint32_t c : row_) {
                 *p++ = uint8_t(c >> 16);
                 *p++ = uint8_t(c >> 8);
@@ -159,8 +166,9 @@ void WebBackend::present(const Bitmap &screen, const Region &changed)
                 *p++ = 0xFF;
             }
         }
-        frima_page_put(staging_.data(), area.left, area.top, area.width(), area.height());
+        corners_.insert(corners_.end(), {r.left, r.top, r.width(), r.height()});
     }
+    frima_page_put(canvas_.data(), screen.width(), screen.height(), corners_.data(), int(rects.size()));
 }
 
 void WebBackend::cursorVisibility(bool visible) { frima_page_cursor(visible ? 1 : 0); }

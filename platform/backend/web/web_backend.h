@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/shown_screen.h"
 #include "core/backend.h"
 #include "core/options.h"
 
@@ -59,8 +60,12 @@ private:
     int width_ = 0, height_ = 0, scale_ = 1;
     uint32_t elapsed_ = 0;           // stepped clock: ms since the start
     bool held_ = false;              // stepped clock: stopped at holdAfterMs
-    std::vector<uint8_t> staging_;   // RGBA rows of one changed rectangle
-    std::vector<uint32_t> row_;      // one row of it as 0x00RRGGBB
+    // The canvas: what it shows (to find what changed), its RGBA pixels,
+    // and the rectangles of a present (left, top, width, height each).
+    ShownScreen shown_{UpdateForm{0, 1024, 0, true}};
+    std::vector<uint8_t> canvas_;
+    std::vector<int> corners_;
+    std::vector<uint32_t> row_; // one row of a rectangle as 0x00RRGGBB
 };
 
 } // namespace web

@@ -59,7 +59,24 @@ template <typename ValueOf> void PixelFormat::writeRow(int count, int scale, uin
                 std::memcpy(o + 2 * i, &pair, sizeof pair);
             }
         } else {
-            for (int i = 0; i < count; ++i, o += scale) std::fill_n(o, scale, valueOf(i));
+            // Two pixels a store, the scale fixed for the common ones so that the stores unroll.
+            auto scaled = [&]<int fixed>(int s) {
+                const int n = fixed ? fixed : s;
+                for (int i = 0; i < count; ++i, o += n) {
+                    const uint64_t v = valueOf(i);
+                    const uint64_t pair = v | (v << 32);
+                    int k = 0;
+                    for (; k + 2 <= n; k += 2) std::memcpy(o + k, &pair, sizeof pair);
+                    if (k < n) o[k] = uint32_t(v);
+                }
+            };
+            switch (scale) {
+            case 3: scaled.template operator()<3>(3); break;
+            case 4: scaled.template operator()<4>(4); break;
+            case 5: scaled.template operator()<5>(5); break;
+            case 6: scaled.template operator()<6>(6); break;
+            default: scaled.template operator()<0>(scale); break;
+            }
         }
         return;
     }

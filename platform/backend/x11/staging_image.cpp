@@ -8,36 +8,47 @@
 
 namespace platform::x11 {
 
-StagingImage::StagingImage(Connection &connection, Visual *visual, int depth, std::size_t bankBytes, int banks,
-                           bool trySharedMemory, Stats &stats)
-    : connection_(connection), stats_(stats), bankBytes_(bankBytes), banks_(std::max(2, banks))
+namespace {
+
+// Room for this many presents of the size last seen: the ring comes round
+// (and asks the server how far it got) once in that many ticks.
+constexpr std::size_t presentsHeld = 2;
+constexpr std::size_t growthStep = 64 * 1024;
+
+} // namespace
+
+StagingImage::StagingImage(Connection &connection, Visual *visual, int depth, std::size_t bytes,
+                           std::size_t mostBytes, bool trySharedMemory, Stats &stats)
+    : connection_(connection), visual_(visual), depth_(depth), stats_(stats), bytes_(bytes),
+      mostBytes_(std::max(bytes, mostBytes))
 {
-    if (trySharedMemory && XShmQueryExtension(connection.display()) && createShared(visual, depth)) return;
+    if (trySharedMemory && XShmQueryExtension(connection.display()) && createShared(visual, depth, bytes)) return;
     createPlain(visual, depth);
 }
 
-bool StagingImage::createShared(Visual *visual, int depth)
+bool StagingImage::createShared(Visual *visual, int depth, std::size_t bytes)
 {
     Display *d = connection_.display();
     // A one-pixel image gives the layout; blocks are images over the segment.
     image_ = XShmCreateImage(d, visual, unsigned(depth), ZPixmap, nullptr, &segment_, 1, 1);
     if (!image_) return false;
-    segment_.shmid = shmget(IPC_PRIVATE, bankBytes_ * std::size_t(banks_), IPC_CREAT | 0600);
+    bool attached = false;
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment_.shmid >= 0) {
         segment_.shmaddr = image_->data = static_cast<char *>(shmat(segment_.shmid, nullptr, 0));
         if (segment_.shmaddr != reinterpret_cast<char *>(-1)) {
             segment_.readOnly = True;
             ErrorTrap trap(connection_);
             XShmAttach(d, &segment_);
-            attached_ = !trap.failed(); // a server on another machine cannot attach it
+            attached = !trap.failed(); // a server on another machine cannot attach it
         }
         // Marked for removal now, the segment goes with the last detach, even
         // when the program is killed.
         shmctl(segment_.shmid, IPC_RMID, nullptr);
     }
-    if (attached_) {
+    if (attached) {
         shared_ = true;
-        lastRead_.assign(std::size_t(banks_), 0);
+        bytes_ = bytes;
         return true;
     }
     if (segment_.shmaddr && segment_.shmaddr != reinterpret_cast<char *>(-1)) shmdt(segment_.shmaddr);
@@ -48,14 +59,26 @@ bool StagingImage::createShared(Visual *visual, int depth)
     return false;
 }
 
+void StagingImage::destroyShared()
+{
+    XShmDetach(connection_.display(), &segment_);
+    XSync(connection_.display(), False);
+    shmdt(segment_.shmaddr);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+    segment_ = {};
+    reading_.clear();
+    head_ = 0;
+}
+
 void StagingImage::createPlain(Visual *visual, int depth)
 {
-    // Sent in the request, the memory is free again as soon as it is put: one bank.
-    banks_ = 1;
+    // Sent in the request, the memory is free again as soon as it is put.
     Display *d = connection_.display();
     image_ = XCreateImage(d, visual, unsigned(depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
     if (!image_) return;
-    image_->data = static_cast<char *>(std::calloc(bankBytes_, 1));
+    image_->data = static_cast<char *>(std::calloc(bytes_, 1));
     if (!image_->data) {
         XDestroyImage(image_);
         image_ = nullptr;
@@ -66,10 +89,8 @@ StagingImage::~StagingImage()
 {
     if (!image_) return;
     if (shared_) {
-        XShmDetach(connection_.display(), &segment_);
-        XSync(connection_.display(), False);
-        shmdt(segment_.shmaddr);
-        image_->data = nullptr;
+        destroyShared();
+        return;
     }
     XDestroyImage(image_); // frees plain memory with the image
 }
@@ -88,75 +109,80 @@ int StagingImage::bytesPerLine(int width) const
 
 int StagingImage::rowsThatFit(int width) const
 {
-    return int(bankBytes_ / std::size_t(bytesPerLine(width)));
+    return int(bytes_ / std::size_t(bytesPerLine(width)));
 }
 
-bool StagingImage::bankFree(int bank) const
+void StagingImage::makeFree(std::size_t from, std::size_t to)
 {
-    const unsigned long last = lastRead_[std::size_t(bank)];
-    return last == 0 || LastKnownRequestProcessed(connection_.display()) >= last;
-}
-
-void StagingImage::sendPending(bool tellWhenRead)
-{
-    Display *d = connection_.display();
-    lastRead_[std::size_t(bank_)] = NextRequest(d);
-    XShmPutImage(d, pending_.drawable, pending_.gc, &pending_.image, 0, 0, pending_.toX, pending_.toY,
-                 unsigned(pending_.image.width), unsigned(pending_.image.height), tellWhenRead ? True : False);
-    havePending_ = false;
-}
-
-void StagingImage::closeBank(bool tellWhenRead)
-{
-    if (havePending_) sendPending(tellWhenRead);
-    used_ = bankBytes_;
-}
-
-void StagingImage::nextBank()
-{
-    bank_ = (bank_ + 1) % banks_;
-    used_ = 0;
-    if (bankFree(bank_)) return;
-    Display *d = connection_.display();
-    XEventsQueued(d, QueuedAfterFlush); // its completion may be waiting to be read
-    if (bankFree(bank_)) return;
-    XSync(d, False); // in a present larger than the banks
-    ++stats_.waits;
+    const unsigned long known = LastKnownRequestProcessed(connection_.display());
+    while (!reading_.empty() && reading_.front().lastRead <= known) reading_.pop_front();
+    for (const Stretch &s : reading_)
+        if (s.from < to && from < s.to) {
+            XSync(connection_.display(), False); // every put read: the whole ring is free
+            reading_.clear();
+            ++stats_.waits;
+            return;
+        }
 }
 
 ImageMemory StagingImage::take(int width, int height)
 {
     const std::size_t need = std::size_t(bytesPerLine(width)) * std::size_t(height);
-    if (shared_ && used_ + need > bankBytes_) {
-        // The completion asked for at the end of the present covers this bank too.
-        closeBank(false);
-        nextBank();
+    blockAt_ = 0;
+    if (shared_) {
+        if (head_ + need > bytes_) head_ = 0;
+        makeFree(head_, head_ + need);
+        blockAt_ = head_;
+        head_ += need;
+        presentBytes_ += need;
     }
     block_ = *image_;
     block_.width = width;
     block_.height = height;
     block_.bytes_per_line = bytesPerLine(width);
-    block_.data = image_->data + std::size_t(bank_) * bankBytes_ + used_;
-    if (shared_) used_ += need;
+    block_.data = image_->data + blockAt_;
     return {reinterpret_cast<uint8_t *>(block_.data), block_.bytes_per_line};
 }
 
 void StagingImage::put(Drawable drawable, GC gc, int toX, int toY)
 {
+    Display *d = connection_.display();
     if (!shared_) {
-        XPutImage(connection_.display(), drawable, gc, &block_, 0, 0, toX, toY, unsigned(block_.width),
-                  unsigned(block_.height));
+        XPutImage(d, drawable, gc, &block_, 0, 0, toX, toY, unsigned(block_.width), unsigned(block_.height));
         return;
     }
-    if (havePending_) sendPending(false);
-    pending_ = {drawable, gc, block_, toX, toY};
-    havePending_ = true;
+    const unsigned long serial = NextRequest(d);
+    const std::size_t end = blockAt_ + std::size_t(block_.bytes_per_line) * std::size_t(block_.height);
+    // A block that follows the last one extends its stretch.
+    if (!reading_.empty() && reading_.back().to == blockAt_) {
+        reading_.back().to = end;
+        reading_.back().lastRead = serial;
+    } else {
+        reading_.push_back({blockAt_, end, serial});
+    }
+    XShmPutImage(d, drawable, gc, &block_, 0, 0, toX, toY, unsigned(block_.width), unsigned(block_.height), False);
 }
 
 void StagingImage::finish()
 {
-    // Each present starts a bank of its own, so that a bank is read in one go.
-    if (shared_ && used_ > 0) closeBank(true);
+    if (!shared_) return;
+    const std::size_t present = presentBytes_;
+    presentBytes_ = 0;
+    // Presents larger than the most the ring may hold (the first, of the
+    // whole screen) go through it in turns instead.
+    const std::size_t wanted = (present * presentsHeld + growthStep - 1) / growthStep * growthStep;
+    if (wanted <= bytes_ || wanted > mostBytes_ * 2) return;
+    const std::size_t grown = std::min(wanted, mostBytes_);
+    if (grown <= bytes_) return;
+    destroyShared();
+    ++stats_.waits;
+    if (!createShared(visual_, depth_, grown)) {
+        // Without a larger segment, one as large as before (it was there a moment ago).
+        if (!createShared(visual_, depth_, bytes_)) {
+            shared_ = false;
+            createPlain(visual_, depth_);
+        }
+    }
 }
 
 } // namespace platform::x11

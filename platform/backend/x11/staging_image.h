@@ -2,13 +2,15 @@
 // shared-memory segment when the server offers MIT-SHM (the server reads
 // the pixels straight from it), else ordinary memory sent in the request.
 //
-// The shared segment is a ring of banks.  Blocks are laid one after another
-// in a bank, each with rows as long as itself, so a tick's changes fill it
-// without gaps.  A bank is written again only once the server is known to
-// have read what was put from it: Xlib learns how far the server has got
-// from every event, and the last put of each present asks for a completion
-// event, which has come by the next present: the ring waits for a round trip
-// only within presents larger than itself.
+// The shared segment is a ring: blocks are laid one after another, each with
+// rows as long as itself, and the ring starts again at its beginning when a
+// block does not fit before its end.  Memory is written again only once the
+// server is known to have read what was put from it.  No put asks for a
+// completion event (one would wake the program each tick): Xlib learns how
+// far the server has got from every reply, and when the ring comes round to
+// memory not yet known to be read, one round trip tells.  The ring grows
+// between presents to hold two presents of the size seen, so that round
+// trip comes about once in two ticks.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -16,7 +18,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstddef>
-#include <vector>
+#include <deque>
 
 #include "connection.h"
 #include "pixel_format.h"
@@ -26,8 +28,8 @@ namespace platform::x11 {
 
 class StagingImage {
 public:
-    // banks of about bankBytes each (one for memory sent in the request).
-    StagingImage(Connection &, Visual *, int depth, std::size_t bankBytes, int banks, bool trySharedMemory,
+    // Starts with bytes of memory; a shared ring grows up to mostBytes.
+    StagingImage(Connection &, Visual *, int depth, std::size_t bytes, std::size_t mostBytes, bool trySharedMemory,
                  Stats &);
     ~StagingImage();
     StagingImage(const StagingImage &) = delete;
@@ -36,6 +38,7 @@ public:
     bool ok() const { return image_ != nullptr; }
     bool shared() const { return shared_; }
     PixelLayout layout() const;
+    std::size_t bytes() const { return bytes_; }
 
     // The most rows of this width (display pixels) one block can have.
     int rowsThatFit(int width) const;
@@ -45,43 +48,40 @@ public:
     ImageMemory take(int width, int height);
     // Sends the block last taken to (toX, toY) in the drawable.
     void put(Drawable, GC, int toX, int toY);
-    // The end of a present: what was put goes to the server.
+    // The end of a present: what was put goes to the server, and the ring
+    // grows when presents outgrow it.
     void finish();
 
 private:
-    bool createShared(Visual *, int depth);
+    bool createShared(Visual *, int depth, std::size_t bytes);
+    void destroyShared();
     void createPlain(Visual *, int depth);
     int bytesPerLine(int width) const;
-    bool bankFree(int bank) const;
-    void closeBank(bool tellWhenRead);
-    void nextBank();
-    void sendPending(bool tellWhenRead);
+    // Waits, when it must, until no put still to be read uses [from, to).
+    void makeFree(std::size_t from, std::size_t to);
 
     Connection &connection_;
+    Visual *visual_;
+    int depth_;
     Stats &stats_;
-    std::size_t bankBytes_;
-    int banks_;
+    std::size_t bytes_;
+    std::size_t mostBytes_;
     XImage *image_ = nullptr; // the whole memory as one image, the pattern of each block's
     bool shared_ = false;
-    bool attached_ = false;
     XShmSegmentInfo segment_{};
 
-    // The ring: the bank being filled, how much of it is used, and the serial
-    // of the last request that reads each bank (0: none outstanding).
-    int bank_ = 0;
-    std::size_t used_ = 0;
-    std::vector<unsigned long> lastRead_;
+    // The ring: where the next block goes, and the stretches of memory
+    // that puts read, oldest first, each with the serial of its last put.
+    struct Stretch {
+        std::size_t from, to;
+        unsigned long lastRead;
+    };
+    std::size_t head_ = 0;
+    std::deque<Stretch> reading_;
+    std::size_t presentBytes_ = 0; // taken in this present
 
-    // The block last taken, and the put of the one before, not yet sent
-    // so that the last put of a bank can ask for a completion event.
     XImage block_{};
-    struct Put {
-        Drawable drawable = 0;
-        GC gc = nullptr;
-        XImage image{};
-        int toX = 0, toY = 0;
-    } pending_;
-    bool havePending_ = false;
+    std::size_t blockAt_ = 0;
 };
 
 } // namespace platform::x11

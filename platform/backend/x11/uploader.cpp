@@ -8,17 +8,15 @@ namespace platform::x11 {
 
 namespace {
 
-// A tick of 30 flakes redraws their boxes, 40,000 to 70,000 screen pixels.
-// Two banks hold 80 K, so that a tick's changes go without waiting: the
-// first bank is read while the second is written, and the completion of the
-// second (the one wakeup a tick beyond the timer's) comes before the next tick.
-constexpr std::size_t bankPixels = 40 * 1024;
-constexpr int stagingBanks = 2;
+// The ring starts small and grows with the presents (a tick of 30 flakes
+// changes some 15,000 screen pixels), up to this much.
+constexpr std::size_t firstBytes = 256 * 1024;
+constexpr std::size_t mostBytes = 2 * 1024 * 1024;
 
-std::size_t bankBytes(int widest, int depth, int scale)
+std::size_t rowBytes(int widest, int depth, int scale)
 {
     const std::size_t bytesPerPixel = depth > 16 ? 4 : 2;
-    return std::max(bankPixels * scale * scale, std::size_t(widest + 2) * scale) * bytesPerPixel;
+    return std::size_t(widest + 2) * scale * bytesPerPixel;
 }
 
 } // namespace
@@ -26,7 +24,8 @@ std::size_t bankBytes(int widest, int depth, int scale)
 Uploader::Uploader(Connection &connection, Visual *visual, int depth, int widest, int scale, Stats &stats,
                    bool trySharedMemory)
     : connection_(connection),
-      image_(connection, visual, depth, bankBytes(widest, depth, scale), stagingBanks, trySharedMemory, stats),
+      image_(connection, visual, depth, std::max(firstBytes, rowBytes(widest, depth, scale)),
+             std::max(mostBytes, rowBytes(widest, depth, scale)), trySharedMemory, stats),
       format_(image_.ok() ? image_.layout() : PixelLayout{}), twoColour_(connection, format_, scale, stats), scale_(scale),
       stats_(stats)
 {

@@ -19,8 +19,8 @@ namespace platform::x11 {
 
 class Uploader {
 public:
-    // Staging banks large enough for a tick's changes at this scale, and
-    // for at least one scaled row of widest display pixels.
+    // Staging memory for a few ticks' changes at this scale (grown as they
+    // come), and for at least one scaled row of widest display pixels.
     Uploader(Connection &, Visual *, int depth, int widest, int scale, Stats &, bool trySharedMemory = true);
     ~Uploader();
     Uploader(const Uploader &) = delete;
@@ -28,6 +28,7 @@ public:
 
     bool ok() const { return image_.ok(); }
     bool sharedMemory() const { return image_.shared(); }
+    std::size_t stagingBytes() const { return image_.bytes(); }
 
     // Shows area (screen pixels) of the screen in the drawable with its
     // top-left corner at to (display pixels).

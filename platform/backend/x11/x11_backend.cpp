@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/png_writer.h"
 #include "backend/scale.h"
 #include "backend/update_rects.h"
 #include "core/lifecycle.h"
@@ -36,8 +37,26 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // a few moves and keys, the latest kept.
 constexpr std::size_t maxHeldInput = 64;
 
-// What one image request costs the server, in display pixels it could copy instead.
+// What one image request costs (the server's work and the program's), in
+// display pixels it could send instead.
 constexpr long requestPixels = 1024;
+
+// How changed pixels are grouped into requests at a scale: a box around the
+// changed pixels of each area written, boxes joined where that costs less
+// than another request.  FRIMA_X11_UPDATE_FORM="GAP SLACK TILE BOXES" sets it
+// otherwise (for the benchmark's comparisons).
+UpdateForm updateFormFor(int scale)
+{
+    UpdateForm form;
+    form.boxes = true;
+    form.slack = requestPixels / (long(scale) * scale);
+    if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM")) {
+        int boxes = 0;
+        std::sscanf(s, "%d %ld %d %d", &form.gap, &form.slack, &form.tile, &boxes);
+        form.boxes = boxes != 0;
+    }
+    return form;
+}
 
 std::string missingDisplayMessage(const std::string &requested)
 {
@@ -124,6 +143,7 @@ std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::str
         return nullptr;
     }
     b->stats_.sharedMemory = b->uploader_->sharedMemory();
+    b->shownScreen_ = ShownScreen(updateFormFor(b->scale_));
     return b;
 }
 
@@ -277,16 +297,19 @@ const Surface *X11Backend::surfaceOf(::Window w) const
 
 void X11Backend::present(const Bitmap &screen, const Region &changed)
 {
+    // What is shown is kept even while nothing shows it: a window that
+    // appears is exposed, and sent whole.
+    const bool whole = changed.area() == long(width_) * height_;
+    const std::vector<Rect> rects = shownScreen_.update(screen, changed);
     const std::vector<Surface> shown = surfaces();
-    if (shown.empty()) return;
+    if (shown.empty() || rects.empty()) return;
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
-    const bool whole = changed.area() == long(width_) * height_;
-    const std::vector<Rect> rects = updateRects(changed, requestPixels / (long(scale_) * scale_));
     for (const Surface &s : shown)
         for (const Rect &r : rects) {
             Rect part = r.intersect(s.area);
             if (part.empty()) continue;
+            if (!whole) stats_.sentPixels += uint64_t(part.width()) * part.height();
             uploader_->show(s.window, screen, part,
                             Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
         }
@@ -294,6 +317,8 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
     if (whole) {
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
+    } else {
+        stats_.changedPixels += uint64_t(shownScreen_.changedPixels());
     }
 }
 
@@ -310,6 +335,8 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uploader_->show(s.window, screen, part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
     uploader_->finish();
+    // Between presents the screen may hold a tick half drawn: that is what the window shows now.
+    shownScreen_.sent(platform_->screen(), part);
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 
@@ -627,7 +654,15 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
 
 void X11Backend::finish(int)
 {
-    if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) stats_.print(stderr);
+    if (const char *s = std::getenv("FRIMA_X11_STATS"); s && std::strcmp(s, "1") == 0) {
+        if (uploader_) stats_.stagingBytes = uploader_->stagingBytes();
+        stats_.print(stderr);
+    }
+    // The screen as the windows last showed it, for tests that read them back.
+    if (const char *file = std::getenv("FRIMA_X11_SNAPSHOT"); file && *file && platform_) {
+        std::string error;
+        if (!writePng(file, platform_->screen(), error)) std::fprintf(stderr, "frima: snapshot %s: %s\n", file, error.c_str());
+    }
     // Windows go before the connection; the server would drop them with it
     // anyway, but the grabs end at once this way.
     fields_.reset();

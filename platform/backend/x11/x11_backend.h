@@ -11,6 +11,7 @@
 #include <string>
 
 #include "connection.h"
+#include "backend/shown_screen.h"
 #include "core/backend.h"
 #include "core/options.h"
 #include "cursors.h"
@@ -95,6 +96,7 @@ private:
     BackendHost *platform_ = nullptr;
     KeyTranslator keys_;
     Stats stats_;
+    ShownScreen shownScreen_; // what the windows show, to send only what changes
 
     Visual *visual_ = nullptr; // the uploader's, kept for one of a new size
     int depth_ = 0;
