@@ -323,8 +323,9 @@ std::string usageText()
            "  2    for a bad option or script line (a click on a control that is not\n"
            "       there included, after the lines before it ran), an --input that is not\n"
            "       a readable regular file, a snapshot or trace that could not be written,\n"
-           "       output that could not be written, when the platform cannot start, or\n"
-           "       when the saver asks for a password and the display cannot lock the session\n";
+           "       output that could not be written, when the platform cannot start,\n"
+           "       or when the saver asks for a password and the display cannot lock\n"
+           "       the session\n";
 }
 
 } // namespace platform

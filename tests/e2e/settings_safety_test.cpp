@@ -175,11 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "larger than 1 MiB"},
         LockedCase{"ThreeGibibytesTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "larger than 1 MiB", {},
                    std::uintmax_t(3) << 30},
-        // No memory to read the file into: every read, or only the password's (the third).
+        // No memory to read the file into: every read, or only the password's (the fourth, after
+        // the start's look at the protection flag, the flake count and the close gate's flag).
         LockedCase{"NoMemoryTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "out of memory",
                    {"--fail", "ProfileAlloc"}},
         LockedCase{"NoMemoryForThePasswordTheRightPassword", Made::File, iniWith("\r\n"), "pw", 124, "out of memory",
-                   {"--fail", "ProfileAlloc@3"}},
+                   {"--fail", "ProfileAlloc@4"}},
         // A folder that may be searched but not listed still lets its own file be read.
         LockedCase{"SearchOnlyFolderTheRightPassword", Made::SearchOnlyFolder, iniWith("\r\n"), "pw", 0, "", {}, 0,
                    0100},

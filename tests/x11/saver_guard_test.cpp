@@ -208,12 +208,13 @@ TEST_F(SaverGuardTest, StaysOnTopOfAClientThatKeepsRaisingItself)
             }
         });
 
-        // Samples at random moments over 3 s: is the fighter above the saver?
+        // Samples at random moments, about 3 s of them on a quiet machine (a
+        // busy one gets longer for as many): is the fighter above the saver?
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pause(500, 3000);
         int samples = 0, covered = 0;
-        const auto end = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < end) {
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (samples < 600 && std::chrono::steady_clock::now() < end) {
             std::vector<WindowInfo> top = mappedTopLevels(probe());
             if (!top.empty()) {
                 ++samples;
