@@ -12,9 +12,4 @@ int automaticScale(int displayWidth, int displayHeight);
 // one pixel each way.
 int chooseScale(int requested, int displayWidth, int displayHeight);
 
-// The name the web driver still calls the rule by.
-namespace x11 {
-using platform::chooseScale;
-}
-
 } // namespace platform

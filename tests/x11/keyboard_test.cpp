@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backend/keysyms.h"
 #include "backend/x11/keyboard.h"
 #include "x_harness.h"
 
@@ -182,7 +183,7 @@ TEST(ComposeSequences, DeadKeysAndTheKeysThatBreakThem)
         SCOPED_TRACE(XKeysymToString(steps.front().key));
         Composer composer;
         for (const Step &s : steps) {
-            KeySym composed = NoSymbol;
+            Keysym composed = 0;
             EXPECT_EQ(composer.feed(s.key, composed), s.result) << XKeysymToString(s.key);
             if (s.result == Result::Composed) {
                 EXPECT_EQ(composed, s.composed);

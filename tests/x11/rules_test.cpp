@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "backend/x11/code_page.h"
+#include "backend/code_page.h"
 #include "backend/x11/host_window.h"
 #include "backend/x11/pixel_format.h"
 #include "backend/scale.h"

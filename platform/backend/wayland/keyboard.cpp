@@ -3,16 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "backend/x11/code_page.h"
-#include "backend/x11/keyboard.h"
+#include "backend/code_page.h"
+#include "backend/keysyms.h"
 #include "core/secrets/wipe.h"
 
 namespace platform::wayland {
-
-namespace {
-// Any other key that types a character (as on X11).
-constexpr int otherCharacterKey = 0xDF;
-} // namespace
 
 Keyboard::Keyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
 
@@ -61,12 +56,12 @@ std::optional<InputEvent> Keyboard::translate(uint32_t keycode, bool pressed, bo
     };
     const xkb_keysym_t typed = xkb_state_key_get_one_sym(state_, keycode);
     // Keysyms are X's numbers: the X11 driver's tables name the keys.
-    int vk = typed >= XKB_KEY_KP_Space && typed <= XKB_KEY_KP_Equal ? x11::virtualKeyFor(typed, typed) : 0;
-    if (!vk) vk = x11::virtualKeyFor(symAt(0), symAt(1));
-    x11::Composer::Result sequence = x11::Composer::Result::Pass;
-    KeySym composed = 0;
+    int vk = typed >= XKB_KEY_KP_Space && typed <= XKB_KEY_KP_Equal ? virtualKeyFor(typed, typed) : 0;
+    if (!vk) vk = virtualKeyFor(symAt(0), symAt(1));
+    Composer::Result sequence = Composer::Result::Pass;
+    Keysym composed = 0;
     if (pressed) sequence = composer_.feed(typed, composed);
-    if (!vk && sequence == x11::Composer::Result::Composed && x11::ansiCharacterFor(composed)) vk = otherCharacterKey;
+    if (!vk && sequence == Composer::Result::Composed && ansiCharacterFor(composed)) vk = otherCharacterKey;
     if (!vk) return std::nullopt;
 
     InputEvent in;
@@ -75,12 +70,12 @@ std::optional<InputEvent> Keyboard::translate(uint32_t keycode, bool pressed, bo
         in.kind = InputEvent::Kind::KeyDown;
         in.repeat = repeat;
         down_[keycode] = vk;
-        if (sequence == x11::Composer::Result::Composed) {
-            in.character = x11::ansiCharacterFor(composed);
-        } else if (sequence == x11::Composer::Result::Pass) {
+        if (sequence == Composer::Result::Composed) {
+            in.character = ansiCharacterFor(composed);
+        } else if (sequence == Composer::Result::Pass) {
             // Control characters too (Ctrl+letter, Enter, Tab, Esc, Backspace), as X's lookup gives them.
             const uint32_t code = xkb_state_key_get_utf32(state_, keycode);
-            in.character = code && code != 0x7F ? x11::ansiOfCodePoint(code) : 0;
+            in.character = code && code != 0x7F ? ansiOfCodePoint(code) : 0;
         }
     } else {
         in.kind = InputEvent::Kind::KeyUp;

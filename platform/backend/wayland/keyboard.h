@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "backend/x11/compose.h"
+#include "backend/compose.h"
 #include "core/backend.h"
 
 namespace platform::wayland {
@@ -41,7 +41,7 @@ private:
     xkb_context *context_ = nullptr;
     xkb_keymap *keymap_ = nullptr;
     xkb_state *state_ = nullptr;
-    x11::Composer composer_;
+    Composer composer_;
     std::array<int, 256> down_{}; // by keycode: the virtual key held, 0 for none
     int32_t rate_ = 25, delay_ = 600;
     std::optional<uint32_t> repeating_; // keycode of the key that repeats

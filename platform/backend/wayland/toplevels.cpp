@@ -3,7 +3,7 @@
 // closes them, and says which is active.
 #include <algorithm>
 
-#include "backend/x11/code_page.h"
+#include "backend/code_page.h"
 #include "wayland_backend.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -53,7 +53,7 @@ void WaylandBackend::describe(Toplevel &t, const TopLevelWindow &w)
 {
     if (t.title != w.title) {
         t.title = w.title;
-        xdg_toplevel_set_title(t.toplevel, x11::utf8FromAnsi(w.title).c_str());
+        xdg_toplevel_set_title(t.toplevel, utf8FromAnsi(w.title).c_str());
     }
     if (t.owner != w.owner) {
         t.owner = w.owner;

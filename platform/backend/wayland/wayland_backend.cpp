@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backend/x11/code_page.h"
+#include "backend/code_page.h"
 #include "backend/scale.h"
 #include "core/lifecycle.h"
 #include "ext-session-lock-v1-client.h"
@@ -166,7 +166,7 @@ std::unique_ptr<WaylandBackend> WaylandBackend::connect(const Options &options, 
     if (options.maxSnow) copy.insert(copy.end(), {"--max-snow", std::to_string(*options.maxSnow)});
     b->primaryOutput_ = primary->name;
     realSize(*primary, b->realWidth_, b->realHeight_);
-    b->scale_ = x11::chooseScale(options.scale, b->realWidth_, b->realHeight_);
+    b->scale_ = chooseScale(options.scale, b->realWidth_, b->realHeight_);
     b->width_ = b->realWidth_ / b->scale_;
     b->height_ = b->realHeight_ / b->scale_;
     readClockHook(b->steppedClock_, b->holdAfterMs_);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/x11/stop_signals.h"
+#include "backend/stop_signals.h"
 #include "connection.h"
 #include "field_copies.h"
 #include "core/backend.h"
@@ -116,7 +116,7 @@ private:
     void reportActivation();
 
     std::unique_ptr<Connection> connection_;
-    x11::StopSignals signals_;
+    StopSignals signals_;
     Keyboard keys_;
     BackendHost *platform_ = nullptr;
     wl_pointer *pointer_ = nullptr;

@@ -75,7 +75,7 @@ bool WebBackend::open(BackendHost &host, std::string &error)
         height_ = settings_.screenHeight;
         scale_ = std::max(1, settings_.scale);
     } else {
-        scale_ = x11::chooseScale(settings_.scale, w, h);
+        scale_ = chooseScale(settings_.scale, w, h);
         width_ = w / scale_;
         height_ = h / scale_;
     }

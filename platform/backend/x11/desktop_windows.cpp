@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "code_page.h"
+#include "backend/code_page.h"
 
 namespace platform::x11 {
 

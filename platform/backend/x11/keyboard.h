@@ -8,17 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "compose.h"
+#include "backend/compose.h"
 #include "core/backend.h"
 
 namespace platform::x11 {
-
-// The virtual key of a key whose keysyms are plain (no modifier) and
-// shifted; 0 for keys the program never sees (AltGr, the Windows keys...).
-int virtualKeyFor(KeySym plain, KeySym shifted);
-
-// The ANSI character of a keysym; 0 when the code page has none.
-char ansiCharacterFor(KeySym);
 
 class KeyTranslator {
 public:

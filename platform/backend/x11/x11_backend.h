@@ -23,7 +23,7 @@
 #include "monitors.h"
 #include "server_saver.h"
 #include "stats.h"
-#include "stop_signals.h"
+#include "backend/stop_signals.h"
 #include "surface.h"
 #include "uploader.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace platform::x11 {
+namespace platform {
 
 struct Composer::Tables {
     xkb_context *context = nullptr;
@@ -59,9 +59,9 @@ Composer::~Composer()
     delete tables_;
 }
 
-Composer::Result Composer::feed(KeySym key, KeySym &composed)
+Composer::Result Composer::feed(Keysym key, Keysym &composed)
 {
-    if (!tables_ || key == NoSymbol) return Result::Pass;
+    if (!tables_ || key == XKB_KEY_NoSymbol) return Result::Pass;
     // Shift and the other modifiers take no part in a sequence.
     if (xkb_compose_state_feed(tables_->state, xkb_keysym_t(key)) == XKB_COMPOSE_FEED_IGNORED) {
         return xkb_compose_state_get_status(tables_->state) == XKB_COMPOSE_COMPOSING ? Result::Composing
@@ -71,12 +71,12 @@ Composer::Result Composer::feed(KeySym key, KeySym &composed)
     case XKB_COMPOSE_COMPOSING:
         return Result::Composing;
     case XKB_COMPOSE_COMPOSED: {
-        composed = KeySym(xkb_compose_state_get_one_sym(tables_->state));
-        if (composed == NoSymbol) {
+        composed = Keysym(xkb_compose_state_get_one_sym(tables_->state));
+        if (composed == XKB_KEY_NoSymbol) {
             char text[8] = {};
             int length = xkb_compose_state_get_utf8(tables_->state, text, sizeof text);
             if (uint32_t code = onlyCodePoint(reinterpret_cast<const unsigned char *>(text), length))
-                composed = KeySym(0x1000000 + code);
+                composed = Keysym(0x1000000 + code);
         }
         xkb_compose_state_reset(tables_->state);
         return Result::Composed;
@@ -95,4 +95,4 @@ void Composer::reset()
     if (tables_) xkb_compose_state_reset(tables_->state);
 }
 
-} // namespace platform::x11
+} // namespace platform

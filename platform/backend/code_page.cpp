@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace platform::x11 {
+namespace platform {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::string latin1FromAnsi(std::string_view text)
     return out;
 }
 
-} // namespace platform::x11
+} // namespace platform

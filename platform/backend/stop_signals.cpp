@@ -3,7 +3,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace platform::x11 {
+namespace platform {
 
 // A signalfd is the kernel's own form of the self-pipe: no handler, no
 // process-wide flag.  The signals are blocked for the whole process, which
@@ -44,4 +44,4 @@ void StopSignals::endBy(int signal)
     _exit(128 + signal); // a signal whose default action is not to end
 }
 
-} // namespace platform::x11
+} // namespace platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::x11 {
+namespace platform {
 
 // The code point of an ANSI byte; 0 for the five bytes the code page leaves out.
 uint32_t codePointOfAnsi(unsigned char);
@@ -15,4 +15,4 @@ std::string utf8FromAnsi(std::string_view);
 // Latin-1 (the X STRING type) keeps 0x80..0x9F for control codes; those become '?'.
 std::string latin1FromAnsi(std::string_view);
 
-} // namespace platform::x11
+} // namespace platform

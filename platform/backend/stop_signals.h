@@ -5,7 +5,7 @@
 
 #include <signal.h>
 
-namespace platform::x11 {
+namespace platform {
 
 class StopSignals {
 public:
@@ -26,4 +26,4 @@ private:
     sigset_t previous_{};
 };
 
-} // namespace platform::x11
+} // namespace platform

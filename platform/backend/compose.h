@@ -2,9 +2,9 @@
 // type them: xkbcommon's compose table for the user's locale.
 #pragma once
 
-#include <X11/X.h>
+#include "keysyms.h"
 
-namespace platform::x11 {
+namespace platform {
 
 class Composer {
 public:
@@ -21,7 +21,7 @@ public:
         Cancelled, // the key broke a sequence: it types nothing
     };
     // Takes the keysym of a key press; composed receives the result of a Composed.
-    Result feed(KeySym, KeySym &composed);
+    Result feed(Keysym, Keysym &composed);
     // Forgets a sequence under way (the focus went elsewhere).
     void reset();
 
@@ -30,4 +30,4 @@ private:
     Tables *tables_ = nullptr;
 };
 
-} // namespace platform::x11
+} // namespace platform
