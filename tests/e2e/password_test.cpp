@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "frima_run.h"
 #include "message_sequence.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <set>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "frima_run.h"
 #include "gdi/bitmap.h"
 #include "snow_model.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "kernel/ini_text.h"
 #include "reliability_support.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "core/context.h"
 #include "dialog_probe.h"
 #include "frame/frima.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "clock_backend.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "core/context.h"
 #include "gdi/bitmap.h"
 #include "kernel/profile_store.h"

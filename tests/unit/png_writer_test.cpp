@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "gdi/bitmap.h"
 
 namespace {

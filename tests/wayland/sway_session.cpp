@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 
 namespace waylandtest {
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "backend/png_writer.h"
+#include "backend/headless/png_writer.h"
 #include "frima_run.h"
 #include "temp_dir.h"
 #include "x_harness.h"

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "core/backend.h"
+#include "core/control_finder.h"
 #include "core/options.h"
+#include "core/profile_mirror.h"
+#include "core/run_results.h"
 
 namespace platform {
 
@@ -32,7 +35,7 @@ struct PageSettings {
     std::optional<uint32_t> holdAfterMs;
 };
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public RunResults, public ProfileMirror {
 public:
     explicit WebBackend(const PageSettings &);
 
@@ -51,7 +54,11 @@ public:
 
     // Screen rectangle of the control with this id in the active window (the
     // page's test hook, as the headless scripts' "click #id").
-    Rect controlRect(int id) const { return host_ ? host_->controlRect(id) : Rect{}; }
+    Rect controlRect(int id) const
+    {
+        auto *controls = dynamic_cast<ControlFinder *>(host_);
+        return controls ? controls->controlRect(id) : Rect{};
+    }
 
 private:
     PageSettings settings_;
