@@ -6,6 +6,8 @@
 # - a display driver (a folder of platform/backend/) includes no other
 #   driver, and what the drivers share (platform/backend/'s own files)
 #   includes none of them;
+# - start-up picks the driver in one file, startup/drivers.cpp (the table of
+#   drivers by name): no other start-up file includes a driver's headers;
 # - the saver (frame/, scene/, settings/, password/) is a Win16 program: it
 #   includes the platform's public headers (platform/include/) and its own
 #   headers only, its headers only the frame's header, which includes
@@ -86,6 +88,10 @@ while IFS=: read -r file line included; do
         fail "$where: $layer/ includes $target_layer/, which is above it"
     fi
     # The drivers: platform/backend/DRIVER/...
+    if [[ $layer == startup && $target == backend/*/* && $relative != startup/drivers.cpp ]]; then
+        target_driver=${target#backend/}
+        fail "$where: startup/ includes the ${target_driver%%/*} driver; only startup/drivers.cpp picks drivers"
+    fi
     [[ $layer == backend && $target_layer == backend && $target == backend/*/* ]] || continue
     target_driver=${target#backend/}
     target_driver=${target_driver%%/*}

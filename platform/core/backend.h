@@ -1,6 +1,8 @@
-// The one small interface between the platform and a display: the headless
-// driver for tests and snapshots, the X11 driver for the real desktop, and the
-// web driver for a browser page.
+// The one small interface between the platform and a display device: the
+// headless driver for tests and snapshots, the X11 and Wayland drivers for the
+// real desktop, and the web driver for a browser page.  What some drivers have
+// beyond the device lives beside it: run_results.h, profile_mirror.h,
+// display_key.h, control_finder.h.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +46,6 @@ struct TopLevelWindow {
 class BackendHost {
 public:
     virtual ~BackendHost() = default;
-    // Screen rectangle of the control with this id in the active window; empty when none.
-    virtual Rect controlRect(int id) = 0;
     virtual const Bitmap &screen() = 0;
 };
 
@@ -91,27 +91,6 @@ public:
         (void)window;
         return false;
     }
-
-    // The settings store is about to replace a file of the windows directory
-    // with these bytes (the browser keeps its own copy of the files); false
-    // when the copy cannot take them, which fails the write.
-    virtual bool keepProfileFile(const std::string &name, const std::string &bytes)
-    {
-        (void)name;
-        (void)bytes;
-        return true;
-    }
-
-    // The program is ending with this status; write snapshots and the like.
-    virtual void finish(int exitCode) { (void)exitCode; }
-    // The status the process ends with once finish() has run: the program's,
-    // or 2 when output the run was asked for could not be written.
-    virtual int finalStatus(int exitCode) const { return exitCode; }
-    // Exit status to use when wait() returned false.
-    virtual int stopStatus() const { return 124; }
-    // Names the display the program shows on, for the one-copy rule: copies
-    // on different displays never meet.  Empty for a virtual screen.
-    virtual std::string displayKey() const { return {}; }
 };
 
 } // namespace platform

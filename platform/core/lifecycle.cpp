@@ -5,16 +5,14 @@
 
 #include "backend.h"
 #include "context.h"
+#include "run_results.h"
 
 namespace platform {
 
 void stopProgram(int status)
 {
     Context &c = context();
-    if (c.backend) {
-        c.backend->finish(status);
-        status = c.backend->finalStatus(status);
-    }
+    if (c.backend) status = finishRun(*c.backend, status);
     std::fflush(nullptr);
     std::_Exit(status);
 }

@@ -13,6 +13,7 @@
 
 #include "core/backend.h"
 #include "core/options.h"
+#include "core/run_results.h"
 #include "core/tracer.h"
 #include "core/secrets/secret_pages.h"
 #include "core/secrets/wipe.h"
@@ -77,8 +78,7 @@ int runProgram(Context &ctx)
     std::vector<char> commandLine(ctx.options.commandLine.begin(), ctx.options.commandLine.end());
     commandLine.push_back(0);
     int result = WinMain(ctx.instance, ctx.previousInstance, commandLine.data(), SW_SHOWNORMAL);
-    ctx.backend->finish(result);
-    return ctx.backend->finalStatus(result);
+    return finishRun(*ctx.backend, result);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform_builder.h"
 
 #include "core/backend.h"
+#include "core/profile_mirror.h"
 #include "gdi/bitmap.h"
 #include "gdi/font.h"
 #include "gdi/gdi_state.h"
@@ -49,7 +50,8 @@ PlatformBuilder &PlatformBuilder::profiles(const std::filesystem::path &windowsD
     context_.profiles = std::make_unique<ProfileStore>(windowsDirectory);
     Context &ctx = context_;
     context_.profiles->keepWrites([&ctx](const std::string &entry, const std::string &bytes) {
-        return !ctx.backend || ctx.backend->keepProfileFile(entry, bytes);
+        auto *mirror = dynamic_cast<ProfileMirror *>(ctx.backend.get());
+        return !mirror || mirror->keepProfileFile(entry, bytes);
     });
     context_.profiles->failAllocations([&ctx] { return ctx.faults.shouldFail("ProfileAlloc"); });
     return *this;

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
-#include <string_view>
 
-#ifndef FRIMA_WEB
-#include "backend/headless_backend.h"
-#endif
 #include "core/backend.h"
+#include "core/control_finder.h"
+#include "core/display_key.h"
 #include "core/tracer.h"
+#include "drivers.h"
 #include "gdi/bitmap.h"
 #include "kernel/instance_lock.h"
 #include "kernel/resource_module.h"
@@ -19,16 +18,6 @@
 #include "platform_builder.h"
 #include "run_overlay.h"
 #include "user/window_manager.h"
-
-#ifdef FRIMA_HAVE_X11
-#include "backend/x11/x11_backend.h"
-#endif
-#ifdef FRIMA_HAVE_WAYLAND
-#include "backend/wayland/wayland_backend.h"
-#endif
-#ifdef FRIMA_WEB
-#include "backend/web/web_backend.h"
-#endif
 
 namespace platform {
 
@@ -38,7 +27,7 @@ namespace {
 constexpr HINSTANCE programInstance = 0x0A07;
 constexpr HINSTANCE otherInstance = 0x0A05;
 
-class Host : public BackendHost {
+class Host : public BackendHost, public ControlFinder {
 public:
     Rect controlRect(int id) override
     {
@@ -49,91 +38,6 @@ public:
     }
     const Bitmap &screen() override { return *context().screen; }
 };
-
-// The display drivers this build has, by the name --display-driver takes.
-struct Driver {
-    const char *name;
-    std::unique_ptr<Backend> (*make)(const Options &, std::vector<ScriptEvent> &script, std::string &error);
-};
-
-#ifndef FRIMA_WEB
-std::unique_ptr<Backend> makeHeadless(const Options &options, std::vector<ScriptEvent> &script, std::string &)
-{
-    HeadlessBackend::Settings s;
-    if (options.screenWidth) {
-        s.width = options.screenWidth;
-        s.height = options.screenHeight;
-    }
-    s.clock = options.clock;
-    s.forMs = options.forMs;
-    s.script = std::move(script);
-    s.snapshotFile = options.snapshotFile;
-    return std::make_unique<HeadlessBackend>(std::move(s));
-}
-#endif
-
-template <std::unique_ptr<Backend> (*Make)(const Options &, std::string &)>
-std::unique_ptr<Backend> withoutScript(const Options &options, std::vector<ScriptEvent> &, std::string &error)
-{
-    return Make(options, error);
-}
-
-constexpr Driver drivers[] = {
-#ifdef FRIMA_WEB
-    {"web", withoutScript<makeWebBackend>},
-#else
-    {"headless", makeHeadless},
-#endif
-#ifdef FRIMA_HAVE_WAYLAND
-    {"wayland", withoutScript<makeWaylandBackend>},
-#endif
-#ifdef FRIMA_HAVE_X11
-    {"x11", withoutScript<makeX11Backend>},
-#endif
-};
-
-const Driver *driverNamed(std::string_view name)
-{
-    for (const Driver &d : drivers)
-        if (name == d.name) return &d;
-    return nullptr;
-}
-
-// The driver asked for; else headless for --headless, the web page in a
-// browser, a host's X window for xscreensaver, Wayland in a Wayland session
-// and X11 otherwise.
-std::string chosenDriver(const Options &options)
-{
-    if (!options.displayDriver.empty()) return options.displayDriver;
-#ifdef FRIMA_WEB
-    return "web";
-#else
-    if (options.headless) return "headless";
-    if (options.waylandField) return "wayland";
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!runsHosted(options, std::getenv("XSCREENSAVER_WINDOW")) && wayland && *wayland && driverNamed("wayland"))
-        return "wayland";
-    return "x11";
-#endif
-}
-
-std::unique_ptr<Backend> makeBackend(const Options &options, std::vector<ScriptEvent> script, std::string &error)
-{
-    const std::string name = chosenDriver(options);
-    const Driver *d = driverNamed(name);
-    if (!d) {
-        error = "this build has no " + name + " display driver; use --headless to run without a display";
-        return nullptr;
-    }
-    std::unique_ptr<Backend> backend = d->make(options, script, error);
-    // A Wayland session that cannot be reached may still have its X server.
-    const char *x = std::getenv("DISPLAY");
-    if (!backend && name == "wayland" && options.displayDriver.empty() && x && *x && driverNamed("x11")) {
-        error.clear();
-        backend = driverNamed("x11")->make(options, script, error);
-    }
-    return backend;
-}
 
 // Whether the saver asks for a password before it closes: its flag in its
 // own section of control.ini.  The display must then lock the session.
@@ -161,7 +65,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
             return nullptr;
         }
     }
-    build.backend(makeBackend(options, std::move(script), error));
+    build.backend(makeDisplayDriver(options, std::move(script), error));
     rt->host = std::make_unique<Host>();
     if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
@@ -186,7 +90,8 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
     // screen.  A configuration copy takes no lock and is told of none, which
     // it would not look at anyway.
     if (!hosted && startsSaverMode(options.commandLine)) {
-        rt->instanceLock = std::make_unique<InstanceLock>(windir, ctx.backend->displayKey());
+        auto *named = dynamic_cast<const NamedDisplay *>(ctx.backend.get());
+        rt->instanceLock = std::make_unique<InstanceLock>(windir, named ? named->displayKey() : std::string());
         ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
     }
     return rt;

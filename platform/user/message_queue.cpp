@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/diagnostics.h"
 #include "core/lifecycle.h"
+#include "core/run_results.h"
 #include "core/secrets/wipe.h"
 #include "core/tracer.h"
 #include "frame_metrics.h"
@@ -478,7 +479,7 @@ void MessageQueue::idle()
         context_.screenChanged.clear();
     }
     std::vector<InputEvent> events;
-    if (!b->wait(nextTimerDue(), events)) stopProgram(b->stopStatus());
+    if (!b->wait(nextTimerDue(), events)) stopProgram(stopStatusOf(*b));
     takeEvents(events);
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check on small trees of its own: it passes includes that go down
 # or stay level and fails, naming the file and line, on one that goes up, on
-# a driver reaching into another, and on a saver file that includes more than
+# a driver reaching into another, on start-up including a driver outside its
+# table of drivers, and on a saver file that includes more than
 # windows.h and the headers of the parts it calls.
 set -euo pipefail
 check=${1:?usage: check_layers_test.sh CHECK_SCRIPT}
@@ -32,7 +33,9 @@ run_case() {
 run_case down 0 "" \
     'platform/core/geometry.h=// geometry' \
     'platform/gdi/bitmap.h=#include "core/geometry.h"' \
-    'platform/startup/main.cpp=#include <windows.h>\n#include <sys/wait.h>\n#include "gdi/bitmap.h"\n#include "backend/x11/driver.h"' \
+    'platform/startup/main.cpp=#include <windows.h>\n#include <sys/wait.h>\n#include "gdi/bitmap.h"\n#include "backend/script.h"' \
+    'platform/startup/drivers.cpp=#include "backend/x11/driver.h"' \
+    'platform/backend/script.h=// shared' \
     'platform/backend/x11/driver.h=#include "gdi/bitmap.h"'
 run_case level 0 "" \
     'platform/user/window.h=// window' \
@@ -67,6 +70,14 @@ run_case driver_includes_driver_beside 1 'platform/backend/web/a.cpp:1: the web 
 run_case shared_includes_driver 1 'platform/backend/shared.cpp:1: what the drivers share includes the x11 driver' \
     'platform/backend/shared.cpp=#include "x11/b.h"' \
     'platform/backend/x11/b.h=// the driver'\''s own'
+run_case startup_includes_driver 1 \
+    'platform/startup/runtime.cpp:2: startup/ includes the x11 driver; only startup/drivers.cpp picks drivers' \
+    'platform/startup/runtime.cpp=#include "drivers.h"\n#include "backend/x11/driver.h"' \
+    'platform/startup/drivers.h=// the table' \
+    'platform/backend/x11/driver.h=// the driver'\''s own'
+run_case startup_includes_driver_beside 1 'platform/startup/main.cpp:1: startup/ includes the headless driver' \
+    'platform/startup/main.cpp=#include "../backend/headless/driver.h"' \
+    'platform/backend/headless/driver.h=// the driver'\''s own'
 run_case platform_includes_saver 1 'platform/user/a.cpp:1: user/ includes the saver'\''s frame/' \
     'platform/user/a.cpp=#include "frame/frima.h"' \
     'frame/frima.h=#include <windows.h>'

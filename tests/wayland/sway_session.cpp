@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "backend/png_writer.h"
@@ -86,7 +88,16 @@ Session::Session(const std::vector<std::pair<int, int>> &outputs, const std::str
 
 Session::~Session()
 {
-    compositor_.reset(); // killing the compositor ends its clients and XWayland
+    std::istringstream clients(support::readFile(shared() / "clients.pid"));
+    for (pid_t pid; clients >> pid;)
+        if (pid > 1) ::kill(pid, SIGTERM);
+    compositor_.reset(); // killing the compositor ends XWayland
+}
+
+void Session::execClient(const std::string &command)
+{
+    // The shell's pid stays the client's through exec.
+    swaymsg({"exec", "echo $$ >> " + (shared() / "clients.pid").string() + "; exec " + command});
 }
 
 std::vector<std::string> Session::asUser(const std::vector<std::string> &argv,

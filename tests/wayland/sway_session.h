@@ -55,6 +55,10 @@ public:
                                       const std::vector<std::string> &environment = {});
     // swaymsg's output for these arguments.
     std::string swaymsg(const std::vector<std::string> &args);
+    // Runs a shell command as a client of the compositor (swaymsg exec),
+    // ended with the session: a client such as wev does not end by itself
+    // when its compositor goes, it spins.
+    void execClient(const std::string &command);
     // One output's pixels (grim -o NAME), or the whole layout's.
     bool grab(Picture &, const std::string &output = {});
     // Types with wtype (its arguments).

@@ -147,7 +147,7 @@ TEST_F(WaylandTest, ProtectedSaverIsALock)
     };
     long keysBefore = 0;
     if (haveWev) {
-        s.swaymsg({"exec", "stdbuf -oL " + findProgram("wev").string() + " > " + wevLog.string()});
+        s.execClient("stdbuf -oL " + findProgram("wev").string() + " > " + wevLog.string());
         ASSERT_TRUE(x11test::eventually([&] { return s.swaymsg({"-t", "get_tree"}).find("wev") != std::string::npos; }, 10s));
         // It sees what is typed while the saver is not up.
         ASSERT_EQ(s.type({"-s", newKeyboardMs, "x"}), 0);
@@ -353,7 +353,7 @@ TEST_F(WaylandTest, ConfigurationDialogIsAToplevel)
     };
     EXPECT_TRUE(x11test::eventually([&] { return caption() > 100; }, 5s));
     if (!findProgram("wev").empty()) {
-        s.swaymsg({"exec", findProgram("wev").string()});
+        s.execClient(findProgram("wev").string());
         EXPECT_TRUE(x11test::eventually([&] { return caption() == 0; }, 5s)) << "still active: " << caption();
         s.swaymsg({"[title=\"Configure Glimmet\"]", "focus"});
         EXPECT_TRUE(x11test::eventually([&] { return caption() > 100; }, 5s)) << "not active again";

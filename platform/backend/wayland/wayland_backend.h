@@ -13,7 +13,9 @@
 #include "connection.h"
 #include "field_copies.h"
 #include "core/backend.h"
+#include "core/display_key.h"
 #include "core/options.h"
+#include "core/run_results.h"
 #include "keyboard.h"
 #include "session_lock.h"
 #include "view.h"
@@ -60,7 +62,7 @@ struct Toplevel {
     bool pendingActivated = false;
 };
 
-class WaylandBackend : public Backend {
+class WaylandBackend : public Backend, public RunResults, public NamedDisplay {
 public:
     static std::unique_ptr<WaylandBackend> connect(const Options &, std::string &error);
     ~WaylandBackend() override;

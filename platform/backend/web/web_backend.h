@@ -12,7 +12,10 @@
 
 #include "backend/shown_screen.h"
 #include "core/backend.h"
+#include "core/control_finder.h"
 #include "core/options.h"
+#include "core/profile_mirror.h"
+#include "core/run_results.h"
 
 namespace platform {
 
@@ -33,7 +36,7 @@ struct PageSettings {
     std::optional<uint32_t> holdAfterMs;
 };
 
-class WebBackend : public Backend {
+class WebBackend : public Backend, public RunResults, public ProfileMirror {
 public:
     explicit WebBackend(const PageSettings &);
 
@@ -52,7 +55,11 @@ public:
 
     // Screen rectangle of the control with this id in the active window (the
     // page's test hook, as the headless scripts' "click #id").
-    Rect controlRect(int id) const { return host_ ? host_->controlRect(id) : Rect{}; }
+    Rect controlRect(int id) const
+    {
+        auto *controls = dynamic_cast<ControlFinder *>(host_);
+        return controls ? controls->controlRect(id) : Rect{};
+    }
 
 private:
     PageSettings settings_;

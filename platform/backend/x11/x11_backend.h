@@ -13,7 +13,9 @@
 #include "connection.h"
 #include "backend/shown_screen.h"
 #include "core/backend.h"
+#include "core/display_key.h"
 #include "core/options.h"
+#include "core/run_results.h"
 #include "cursors.h"
 #include "desktop_windows.h"
 #include "full_screen_window.h"
@@ -33,7 +35,7 @@ std::unique_ptr<Backend> makeX11Backend(const Options &, std::string &error);
 
 namespace x11 {
 
-class X11Backend : public Backend {
+class X11Backend : public Backend, public RunResults, public NamedDisplay {
 public:
     // Connects to the display; null with a one-line reason when it cannot.
     static std::unique_ptr<X11Backend> connect(const Options &, std::string &error);

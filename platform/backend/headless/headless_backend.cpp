@@ -7,7 +7,7 @@
 
 #include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
-#include "png_writer.h"
+#include "backend/png_writer.h"
 
 namespace platform {
 
@@ -16,6 +16,7 @@ HeadlessBackend::HeadlessBackend(Settings settings) : settings_(std::move(settin
 bool HeadlessBackend::open(BackendHost &host, std::string &)
 {
     host_ = &host;
+    controls_ = dynamic_cast<ControlFinder *>(&host);
     return true;
 }
 
@@ -63,7 +64,7 @@ void HeadlessBackend::runEvent(const ScriptEvent &e)
     case ScriptEvent::Kind::ClickControl: {
         Point p{e.x, e.y};
         if (e.kind == ScriptEvent::Kind::ClickControl) {
-            Rect r = host_->controlRect(e.controlId);
+            Rect r = controls_ ? controls_->controlRect(e.controlId) : Rect{};
             if (r.empty()) {
                 if (e.ifPresent) break;
                 std::fprintf(stderr, "frima: script line %d: no control #%d in the active window\n", e.line,

@@ -8,12 +8,14 @@
 #include <deque>
 #include <string>
 
+#include "backend/script.h"
 #include "core/backend.h"
-#include "script.h"
+#include "core/control_finder.h"
+#include "core/run_results.h"
 
 namespace platform {
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public Backend, public RunResults {
 public:
     struct Settings {
         int width = 640;
@@ -45,6 +47,7 @@ private:
 
     Settings settings_;
     BackendHost *host_ = nullptr;
+    ControlFinder *controls_ = nullptr; // the host's, for clicks on a control
     uint32_t elapsed_ = 0;          // virtual ms since the start
     uint32_t scriptTime_ = 0;       // when the next script event is due
     std::size_t nextEvent_ = 0;
