@@ -14,6 +14,7 @@
 namespace platform {
 
 class Bitmap;
+class FieldSupervisor;
 
 // Hardware input as the display reports it, before USER turns it into messages.
 struct InputEvent {
@@ -47,6 +48,8 @@ public:
     // Screen rectangle of the control with this id in the active window; empty when none.
     virtual Rect controlRect(int id) = 0;
     virtual const Bitmap &screen() = 0;
+    // Copies of the program for the fields of the other monitors (core/field_supervisor.h); null: none.
+    virtual FieldSupervisor *fieldSupervisor() { return nullptr; }
 };
 
 class Backend {

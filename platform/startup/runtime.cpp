@@ -9,8 +9,10 @@
 
 #ifndef FRIMA_WEB
 #include "backend/headless_backend.h"
+#include "field_copies.h"
 #endif
 #include "core/backend.h"
+#include "core/field_supervisor.h"
 #include "core/tracer.h"
 #include "gdi/bitmap.h"
 #include "kernel/instance_lock.h"
@@ -40,6 +42,12 @@ constexpr HINSTANCE otherInstance = 0x0A05;
 
 class Host : public BackendHost {
 public:
+#ifndef FRIMA_WEB
+    explicit Host(const Options &options) : fieldCopies_(options) {}
+    FieldSupervisor *fieldSupervisor() override { return &fieldCopies_; }
+#else
+    explicit Host(const Options &) {}
+#endif
     Rect controlRect(int id) override
     {
         HWND active = GetActiveWindow();
@@ -48,6 +56,11 @@ public:
         return w ? w->rect : Rect{};
     }
     const Bitmap &screen() override { return *context().screen; }
+
+#ifndef FRIMA_WEB
+private:
+    FieldCopies fieldCopies_;
+#endif
 };
 
 // The display drivers this build has, by the name --display-driver takes.
@@ -162,7 +175,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         }
     }
     build.backend(makeBackend(options, std::move(script), error));
-    rt->host = std::make_unique<Host>();
+    rt->host = std::make_unique<Host>(options);
     if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
     const bool hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));

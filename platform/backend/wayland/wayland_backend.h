@@ -11,8 +11,8 @@
 
 #include "backend/x11/stop_signals.h"
 #include "connection.h"
-#include "field_copies.h"
 #include "core/backend.h"
+#include "core/field_supervisor.h"
 #include "core/options.h"
 #include "keyboard.h"
 #include "session_lock.h"
@@ -114,6 +114,7 @@ private:
     void dispatch(bool block, int timeoutMs);
     void take(std::vector<InputEvent> &out);
     void reportActivation();
+    void endCopies(std::optional<uint32_t> output);
 
     std::unique_ptr<Connection> connection_;
     x11::StopSignals signals_;
@@ -125,8 +126,9 @@ private:
     wl_surface *cursorSurface_ = nullptr;
 
     bool fieldOnly_ = false; // a copy: the field of one output, without input
-    std::vector<std::string> copyOptions_;
-    std::unique_ptr<FieldCopies> copies_;
+    // Saver mode on the other outputs: a copy each, from the run, on a surface above this one's black one.
+    FieldSupervisor *copies_ = nullptr; // null when the outputs stay black
+    std::vector<std::pair<uint32_t, FieldSupervisor::Field>> outputCopies_; // output name, its copy
     uint32_t primaryOutput_ = 0;
     int realWidth_ = 0, realHeight_ = 0; // the primary output, in its real pixels
     int width_ = 0, height_ = 0;         // the screen
