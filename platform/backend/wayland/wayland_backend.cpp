@@ -340,9 +340,10 @@ void WaylandBackend::addSaverSurface(Output &o)
     }
     saverSurfaces_.push_back(std::move(s));
     // Its field comes from a copy, on a surface above this black one.
-    if (copies_ && o.name != primaryOutput_)
-        outputCopies_.emplace_back(
-            o.name, copies_->startField({FieldRequest::Kind::output, {"--wayland-field", std::to_string(o.name)}}, now()));
+    if (copies_ && o.name != primaryOutput_) {
+        const FieldRequest request{FieldRequest::Kind::output, {"--wayland-field", std::to_string(o.name)}};
+        outputCopies_.emplace_back(o.name, copies_->startField(request, now()));
+    }
 }
 
 void WaylandBackend::saverConfigured(SaverSurface &s, int width, int height)
