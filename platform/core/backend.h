@@ -16,6 +16,7 @@
 namespace platform {
 
 class Bitmap;
+class FieldSupervisor;
 
 // Hardware input as the display reports it, before USER turns it into messages.
 struct InputEvent {
@@ -47,6 +48,8 @@ class BackendHost {
 public:
     virtual ~BackendHost() = default;
     virtual const Bitmap &screen() = 0;
+    // Copies of the program for the fields of the other monitors (core/field_supervisor.h); null: none.
+    virtual FieldSupervisor *fieldSupervisor() { return nullptr; }
 };
 
 class Backend {

@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <span>
 
+#ifndef FRIMA_WEB
+#include "field_copies.h"
+#endif
 #include "core/backend.h"
 #include "core/control_finder.h"
 #include "core/display_key.h"
+#include "core/field_supervisor.h"
 #include "core/tracer.h"
 #include "drivers.h"
 #include "gdi/bitmap.h"
@@ -29,6 +33,12 @@ constexpr HINSTANCE otherInstance = 0x0A05;
 
 class Host : public BackendHost, public ControlFinder {
 public:
+#ifndef FRIMA_WEB
+    explicit Host(const Options &options) : fieldCopies_(options) {}
+    FieldSupervisor *fieldSupervisor() override { return &fieldCopies_; }
+#else
+    explicit Host(const Options &) {}
+#endif
     Rect controlRect(int id) override
     {
         HWND active = GetActiveWindow();
@@ -37,6 +47,11 @@ public:
         return w ? w->rect : Rect{};
     }
     const Bitmap &screen() override { return *context().screen; }
+
+#ifndef FRIMA_WEB
+private:
+    FieldCopies fieldCopies_;
+#endif
 };
 
 // Whether the saver asks for a password before it closes: its flag in its
@@ -66,7 +81,7 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         }
     }
     build.backend(makeDisplayDriver(options, std::move(script), error));
-    rt->host = std::make_unique<Host>();
+    rt->host = std::make_unique<Host>(options);
     if (!ctx.backend || !ctx.backend->open(*rt->host, error)) return nullptr;
 
     const bool hosted = runsHosted(options, std::getenv("XSCREENSAVER_WINDOW"));

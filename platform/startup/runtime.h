@@ -18,9 +18,10 @@ class BackendHost;
 struct Runtime {
     Runtime();
     ~Runtime();
+    // What the backend may ask of the platform; it outlives the backend.
+    std::unique_ptr<BackendHost> host;
     std::unique_ptr<Context> context;
     std::unique_ptr<InstanceLock> instanceLock;
-    std::unique_ptr<BackendHost> host; // what the backend may ask of the platform
 };
 
 // Makes and installs the context; null with a one-line reason when the

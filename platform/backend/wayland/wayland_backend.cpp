@@ -160,10 +160,6 @@ std::unique_ptr<WaylandBackend> WaylandBackend::connect(const Options &options, 
     }
     std::unique_ptr<WaylandBackend> b(new WaylandBackend(std::move(c)));
     b->fieldOnly_ = options.waylandField.has_value();
-    auto &copy = b->copyOptions_;
-    if (!options.windowsDirectory.empty()) copy.insert(copy.end(), {"--windir", options.windowsDirectory});
-    if (options.scale) copy.insert(copy.end(), {"--scale", std::to_string(options.scale)});
-    if (options.maxSnow) copy.insert(copy.end(), {"--max-snow", std::to_string(*options.maxSnow)});
     b->primaryOutput_ = primary->name;
     realSize(*primary, b->realWidth_, b->realHeight_);
     b->scale_ = chooseScale(options.scale, b->realWidth_, b->realHeight_);
@@ -236,7 +232,7 @@ void WaylandBackend::outputAdded(Output &o)
 
 void WaylandBackend::outputRemoved(uint32_t name)
 {
-    if (copies_) copies_->stop(name);
+    endCopies(name);
     auto &s = saverSurfaces_;
     for (auto it = s.begin(); it != s.end();)
         if ((*it)->output == name) {
@@ -245,6 +241,18 @@ void WaylandBackend::outputRemoved(uint32_t name)
         } else {
             ++it;
         }
+}
+
+// Ends the copies of one output, or of all, and waits for them to go.
+void WaylandBackend::endCopies(std::optional<uint32_t> output)
+{
+    if (!copies_) return;
+    std::erase_if(outputCopies_, [&](const std::pair<uint32_t, FieldSupervisor::Field> &c) {
+        if (output && c.first != *output) return false;
+        copies_->endField(c.second);
+        return true;
+    });
+    copies_->awaitEndedFields();
 }
 
 void WaylandBackend::requireLock(bool required)
@@ -270,7 +278,7 @@ void WaylandBackend::showSaver()
     saverShown_ = true;
     // Under a session lock only lock surfaces show: the other outputs stay black.
     if (!fieldOnly_ && !(lock_ && lock_->kind() == SessionLock::Kind::sessionLock))
-        copies_ = std::make_unique<FieldCopies>(copyOptions_);
+        copies_ = platform_ ? platform_->fieldSupervisor() : nullptr;
     for (auto &o : connection_->outputs())
         if (o->done) addSaverSurface(*o);
 }
@@ -279,7 +287,8 @@ void WaylandBackend::hideSaver()
 {
     if (!saverShown_) return;
     saverShown_ = false;
-    copies_.reset();
+    endCopies(std::nullopt);
+    copies_ = nullptr;
     while (!saverSurfaces_.empty()) saverClosed(*saverSurfaces_.front());
 }
 
@@ -331,7 +340,10 @@ void WaylandBackend::addSaverSurface(Output &o)
     }
     saverSurfaces_.push_back(std::move(s));
     // Its field comes from a copy, on a surface above this black one.
-    if (copies_ && o.name != primaryOutput_) copies_->start(o.name);
+    if (copies_ && o.name != primaryOutput_) {
+        const FieldRequest request{FieldRequest::Kind::output, {"--wayland-field", std::to_string(o.name)}};
+        outputCopies_.emplace_back(o.name, copies_->startField(request, now()));
+    }
 }
 
 void WaylandBackend::saverConfigured(SaverSurface &s, int width, int height)
@@ -351,7 +363,7 @@ void WaylandBackend::saverConfigured(SaverSurface &s, int width, int height)
     }
     if (s.primary && platform_) s.view->update(platform_->screen(), Region(Rect{0, 0, width_, height_}));
     s.view->repaint();
-    if (fieldOnly_) FieldCopies::tellReady();
+    if (fieldOnly_ && platform_ && platform_->fieldSupervisor()) platform_->fieldSupervisor()->fieldShows();
 }
 
 void WaylandBackend::saverClosed(SaverSurface &s)
@@ -487,7 +499,7 @@ void WaylandBackend::dispatch(bool block, int timeoutMs)
     wl_display_flush(d);
     std::vector<pollfd> fds{{wl_display_get_fd(d), POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     if (copies_)
-        for (int pipe : copies_->readyPipes()) fds.push_back({pipe, POLLIN, 0});
+        for (int pipe : copies_->readyDescriptors()) fds.push_back({pipe, POLLIN, 0});
     const int n = ::poll(fds.data(), fds.size(), block ? timeoutMs : 0);
     if (n > 0 && (fds[0].revents & POLLIN))
         wl_display_read_events(d);
@@ -498,9 +510,11 @@ void WaylandBackend::dispatch(bool block, int timeoutMs)
     // A copy's field shows: this black surface over it lets it be seen.
     for (std::size_t i = 2; n > 0 && i < fds.size(); ++i)
         if (fds[i].revents)
-            if (auto output = copies_->takeReady(fds[i].fd))
-                for (auto &sv : saverSurfaces_)
-                    if (sv->output == *output) sv->view->becomeTransparent();
+            if (auto field = copies_->takeReady(fds[i].fd))
+                for (auto &[output, copy] : outputCopies_)
+                    if (copy == *field)
+                        for (auto &sv : saverSurfaces_)
+                            if (sv->output == output) sv->view->becomeTransparent();
     lost = lost || wl_display_dispatch_pending(d) < 0 || wl_display_get_error(d);
     if (lost && !connectionLost_) {
         connectionLost_ = stopped_ = true;

@@ -11,9 +11,9 @@
 
 #include "backend/stop_signals.h"
 #include "connection.h"
-#include "field_copies.h"
 #include "core/backend.h"
 #include "core/display_key.h"
+#include "core/field_supervisor.h"
 #include "core/options.h"
 #include "core/run_results.h"
 #include "keyboard.h"
@@ -116,6 +116,7 @@ private:
     void dispatch(bool block, int timeoutMs);
     void take(std::vector<InputEvent> &out);
     void reportActivation();
+    void endCopies(std::optional<uint32_t> output);
 
     std::unique_ptr<Connection> connection_;
     StopSignals signals_;
@@ -127,8 +128,9 @@ private:
     wl_surface *cursorSurface_ = nullptr;
 
     bool fieldOnly_ = false; // a copy: the field of one output, without input
-    std::vector<std::string> copyOptions_;
-    std::unique_ptr<FieldCopies> copies_;
+    // Saver mode on the other outputs: a copy each, from the run, on a surface above this one's black one.
+    FieldSupervisor *copies_ = nullptr; // null when the outputs stay black
+    std::vector<std::pair<uint32_t, FieldSupervisor::Field>> outputCopies_; // output name, its copy
     uint32_t primaryOutput_ = 0;
     int realWidth_ = 0, realHeight_ = 0; // the primary output, in its real pixels
     int width_ = 0, height_ = 0;         // the screen

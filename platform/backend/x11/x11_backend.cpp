@@ -158,9 +158,6 @@ void X11Backend::setUpDesktop(const Options &options)
     displayWidth_ = primary.width();
     displayHeight_ = primary.height();
     scale_ = chooseScale(options.scale, displayWidth_, displayHeight_);
-    if (!options.windowsDirectory.empty()) copyOptions_.insert(copyOptions_.end(), {"--windir", options.windowsDirectory});
-    if (options.scale) copyOptions_.insert(copyOptions_.end(), {"--scale", std::to_string(options.scale)});
-    if (options.maxSnow) copyOptions_.insert(copyOptions_.end(), {"--max-snow", std::to_string(*options.maxSnow)});
     width_ = displayWidth_ / scale_;
     height_ = displayHeight_ / scale_;
     cursors_ = std::make_unique<Cursors>(c);
@@ -254,7 +251,8 @@ void X11Backend::followMonitors(std::vector<InputEvent> &out)
     if (fields_)
         fields_->update(others, this->now());
     else if (!others.empty())
-        fields_ = std::make_unique<MonitorFields>(*connection_, *cursors_, others, copyOptions_, this->now());
+        fields_ = std::make_unique<MonitorFields>(*connection_, *cursors_, others,
+                                                  platform_ ? platform_->fieldSupervisor() : nullptr, this->now());
 }
 
 bool X11Backend::open(BackendHost &host, std::string &)
@@ -362,8 +360,8 @@ void X11Backend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
         if (!serverSaver_) serverSaver_ = std::make_unique<ServerSaverSuspension>(*connection_);
         if (!fields_ && monitors_.size() > 1)
             fields_ = std::make_unique<MonitorFields>(
-                *connection_, *cursors_, std::vector<Monitor>(monitors_.begin() + 1, monitors_.end()), copyOptions_,
-                now());
+                *connection_, *cursors_, std::vector<Monitor>(monitors_.begin() + 1, monitors_.end()),
+                platform_ ? platform_->fieldSupervisor() : nullptr, now());
     } else {
         fields_.reset();
         serverSaver_.reset();

@@ -91,7 +91,6 @@ private:
     std::unique_ptr<DesktopWindows> desktop_;
     // Saver mode beyond the primary monitor, and the server's own saver held off.
     std::vector<Monitor> monitors_; // primary first
-    std::vector<std::string> copyOptions_;
     std::unique_ptr<MonitorFields> fields_;
     std::unique_ptr<ServerSaverSuspension> serverSaver_;
     std::optional<Surface> host_; // host mode
