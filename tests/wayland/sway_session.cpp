@@ -96,8 +96,12 @@ Session::~Session()
 
 void Session::execClient(const std::string &command)
 {
-    // The shell's pid stays the client's through exec.
-    swaymsg({"exec", "echo $$ >> " + (shared() / "clients.pid").string() + "; exec " + command});
+    // sway's command language splits at ';' and expands '$': the command
+    // goes in a script, whose shell's pid stays the client's through exec.
+    static int scripts = 0;
+    const std::filesystem::path script = shared() / ("client-" + std::to_string(++scripts) + ".sh");
+    support::writeFile(script, "echo $$ >> " + (shared() / "clients.pid").string() + "\nexec " + command + "\n");
+    swaymsg({"exec", "/bin/sh " + script.string()});
 }
 
 std::vector<std::string> Session::asUser(const std::vector<std::string> &argv,
