@@ -96,15 +96,17 @@ std::unique_ptr<Runtime> createRuntime(const Options &options, std::vector<Scrip
         .desktop();
 
     ctx.instance = programInstance;
-    // In a host's window the host locks, not the program.
-    ctx.backend->requireLock(!hosted && saverAsksPassword());
+    // In a host's window the host locks, not the program; only saver mode
+    // covers the screen.
+    const bool saverMode = startsSaverMode(options.commandLine);
+    ctx.backend->requireLock(!hosted && saverMode && saverAsksPassword());
     // Copies a host runs (one per screen or monitor, a preview beside the
     // real thing) never refuse each other.  Only a copy that blanks the
     // screen is a previous instance: a configuration dialog left open must
     // not keep the saver, or a locker that starts it, from covering the
     // screen.  A configuration copy takes no lock and is told of none, which
     // it would not look at anyway.
-    if (!hosted && startsSaverMode(options.commandLine)) {
+    if (!hosted && saverMode) {
         auto *named = dynamic_cast<const NamedDisplay *>(ctx.backend.get());
         rt->instanceLock = std::make_unique<InstanceLock>(windir, named ? named->displayKey() : std::string());
         ctx.previousInstance = rt->instanceLock->anotherCopyRunning() ? otherInstance : 0;
