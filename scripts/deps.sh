@@ -10,7 +10,7 @@ set -euo pipefail
 # What the program cannot be built without.
 required=(cmake make g++ pkg-config libpng-dev binutils-mingw-w64-x86-64)
 # The X11 and Wayland drivers; without them the program runs headless only.
-packages=(libx11-dev libx11-xcb-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev libxkbcommon-dev
+packages=(libx11-dev libx11-xcb-dev libxcb-randr0-dev libxext-dev libxrandr-dev libxinerama-dev libxss-dev libxkbcommon-dev
           libwayland-dev wayland-protocols libwayland-bin)
 if [[ "${1:-build}" == package ]]; then
     required+=(dpkg-dev debhelper devscripts file lintian appstream debootstrap)

@@ -105,12 +105,15 @@ void PixelFormat::write(const Bitmap &screen, const Rect &area, int scale, const
         uint8_t *first = memory.data + std::size_t(y + (sy - area.top) * scale) * memory.bytesPerLine +
                          std::size_t(x) * bytesPerPixel_;
         if (indexed) {
+            // Each row of the squares converted again: cheaper than copying
+            // the first (a copy reads the row back, and calls out per row).
             const uint8_t *in = screen.indices(sy) + area.left;
-            writeRow(width, scale, first, [&](int i) { return values[in[i]]; });
-        } else {
-            screen.rgbRow(sy, area.left, width, rgb.data());
-            writeRow(width, scale, first, [&](int i) { return pixel(rgb[std::size_t(i)]); });
+            for (int k = 0; k < scale; ++k)
+                writeRow(width, scale, first + std::size_t(k) * memory.bytesPerLine, [&](int i) { return values[in[i]]; });
+            continue;
         }
+        screen.rgbRow(sy, area.left, width, rgb.data());
+        writeRow(width, scale, first, [&](int i) { return pixel(rgb[std::size_t(i)]); });
         for (int k = 1; k < scale; ++k) std::memcpy(first + std::size_t(k) * memory.bytesPerLine, first, rowBytes);
     }
 }

@@ -3,6 +3,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <xcb/xcbext.h> // xcb_poll_for_reply
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -69,7 +71,14 @@ void StagingImage::destroyShared()
     image_ = nullptr;
     segment_ = {};
     reading_.clear();
+    dropFence();
     head_ = 0;
+}
+
+void StagingImage::dropFence()
+{
+    if (fence_) xcb_discard_reply(connection_.xcb(), fence_);
+    fence_ = 0;
 }
 
 void StagingImage::createPlain(Visual *visual, int depth)
@@ -112,14 +121,41 @@ int StagingImage::rowsThatFit(int width) const
     return int(bytes_ / std::size_t(bytesPerLine(width)));
 }
 
+void StagingImage::forgetRead()
+{
+    unsigned long known = LastKnownRequestProcessed(connection_.display());
+    if (fence_) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(connection_.xcb(), fence_, &reply, &error)) {
+            std::free(reply);
+            std::free(error);
+            fence_ = 0;
+            known = std::max(known, fenceCovers_);
+        }
+    }
+    while (!reading_.empty() && reading_.front().lastRead <= known) reading_.pop_front();
+}
+
+void StagingImage::awake()
+{
+    if (!shared_ || fence_) return;
+    forgetRead();
+    if (reading_.empty()) return;
+    Display *d = connection_.display();
+    fenceCovers_ = NextRequest(d) - 1;
+    fence_ = xcb_get_input_focus(connection_.xcb()).sequence;
+    xcb_flush(connection_.xcb()); // answered while the program draws
+}
+
 void StagingImage::makeFree(std::size_t from, std::size_t to)
 {
-    const unsigned long known = LastKnownRequestProcessed(connection_.display());
-    while (!reading_.empty() && reading_.front().lastRead <= known) reading_.pop_front();
+    forgetRead();
     for (const Stretch &s : reading_)
         if (s.from < to && from < s.to) {
             XSync(connection_.display(), False); // every put read: the whole ring is free
             reading_.clear();
+            dropFence();
             ++stats_.waits;
             return;
         }

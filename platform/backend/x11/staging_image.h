@@ -8,9 +8,11 @@
 // server is known to have read what was put from it.  No put asks for a
 // completion event (one would wake the program each tick): Xlib learns how
 // far the server has got from every reply, and when the ring comes round to
-// memory not yet known to be read, one round trip tells.  The ring grows
-// between presents to hold two presents of the size seen, so that round
-// trip comes about once in two ticks.
+// memory not yet known to be read, one round trip tells.  To spare even
+// that, a small question goes out whenever the program wakes for its timer
+// (awake()): its answer, come while the program draws, tells that every put
+// before it has been read.  The ring grows between presents to hold two
+// presents of the size seen.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -51,6 +53,8 @@ public:
     // The end of a present: what was put goes to the server, and the ring
     // grows when presents outgrow it.
     void finish();
+    // The program woke for its timer: the server is asked how far it has got.
+    void awake();
 
 private:
     bool createShared(Visual *, int depth, std::size_t bytes);
@@ -59,6 +63,9 @@ private:
     int bytesPerLine(int width) const;
     // Waits, when it must, until no put still to be read uses [from, to).
     void makeFree(std::size_t from, std::size_t to);
+    // Forgets the puts the server is known to have read.
+    void forgetRead();
+    void dropFence();
 
     Connection &connection_;
     Visual *visual_;
@@ -78,6 +85,8 @@ private:
     };
     std::size_t head_ = 0;
     std::deque<Stretch> reading_;
+    unsigned fence_ = 0;             // the question of awake() still unanswered
+    unsigned long fenceCovers_ = 0;  // the last put before it
     std::size_t presentBytes_ = 0; // taken in this present
 
     XImage block_{};

@@ -35,6 +35,8 @@ public:
     void show(Drawable, const Bitmap &screen, const Rect &area, Point to);
     // After the areas of one present or exposure: they go to the server.
     void finish() { image_.finish(); }
+    // The program woke for its timer (see StagingImage::awake).
+    void awake() { image_.awake(); }
 
 private:
     Connection &connection_;

@@ -103,8 +103,11 @@ uint32_t monotonicMs()
 // since it started is a locker's, not a menu held open: the saver gives up.
 constexpr uint32_t foreignGrabMs = 5000;
 // Monitors defined with xrandr --setmonitor come and go without an event:
-// in saver mode the list is looked at this often.
+// in saver mode they are looked at this often, at a wakeup for the timer
+// when one comes within the slack, else at one of their own (a monitor
+// added shows the desktop for no more than about half a second).
 constexpr uint32_t monitorLookMs = 250;
+constexpr uint32_t monitorLookSlackMs = 100;
 
 } // namespace
 
@@ -177,6 +180,7 @@ void X11Backend::setUpDesktop(const Options &options)
     } else {
         randrEvents_ = -1;
     }
+    monitorWatch_ = std::make_unique<MonitorWatch>(c);
 }
 
 bool X11Backend::setUpHost(const HostTarget &target, const Options &options, std::string &error)
@@ -231,6 +235,17 @@ void X11Backend::resizeScreen(int displayWidth, int displayHeight, std::vector<I
         fullScreen_->reshape(Rect::ofSize(origin_.x, origin_.y, displayWidth_, displayHeight_),
                              Rect{0, 0, width_, height_});
     out.push_back(InputEvent{InputEvent::Kind::ScreenSize, Point{width_, height_}});
+}
+
+bool X11Backend::watchingMonitors() const
+{
+    return fullScreen_ && fullScreen_->shown() && monitorWatch_ && monitorWatch_->needed();
+}
+
+void X11Backend::lookAtMonitors(uint32_t now)
+{
+    lastMonitorLook_ = now;
+    monitorWatch_->ask();
 }
 
 void X11Backend::followMonitors(std::vector<InputEvent> &out)
@@ -603,6 +618,8 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
             int32_t left = int32_t(*deadline - t);
             if (left <= 0) {
                 if (fullScreen_) fullScreen_->awake(t);
+                if (uploader_) uploader_->awake();
+                if (watchingMonitors() && t - lastMonitorLook_ >= monitorLookMs) lookAtMonitors(t);
                 return true;
             }
             timeout = left;
@@ -624,13 +641,13 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
             if (!out.empty()) return true;
         }
         if (fields_) soonest(fields_->maintain(t));
-        if (fullScreen_ && fullScreen_->shown()) {
-            if (t - lastMonitorLook_ >= monitorLookMs) {
-                lastMonitorLook_ = t;
+        if (watchingMonitors()) {
+            if (monitorWatch_->changed()) {
                 followMonitors(out);
                 if (!out.empty()) return true;
             }
-            soonest(int(monitorLookMs - (t - lastMonitorLook_)));
+            if (t - lastMonitorLook_ >= monitorLookMs + monitorLookSlackMs) lookAtMonitors(t);
+            soonest(int(monitorLookMs + monitorLookSlackMs - (t - lastMonitorLook_)));
         }
         XFlush(d);
         if (XEventsQueued(d, QueuedAlready) > 0) continue;

@@ -22,6 +22,7 @@
 #include "host_window.h"
 #include "keyboard.h"
 #include "monitor_fields.h"
+#include "monitor_watch.h"
 #include "monitors.h"
 #include "server_saver.h"
 #include "stats.h"
@@ -68,6 +69,9 @@ private:
     void resizeScreen(int displayWidth, int displayHeight, std::vector<InputEvent> &out);
     // RandR told of a change: the monitors listed again and followed.
     void followMonitors(std::vector<InputEvent> &out);
+    // In saver mode, monitors are looked at now and then (see MonitorWatch).
+    bool watchingMonitors() const;
+    void lookAtMonitors(uint32_t now);
 
     std::vector<Surface> surfaces() const;
     const Surface *surfaceOf(::Window) const;
@@ -106,6 +110,7 @@ private:
     uint32_t clockOffset_ = 0; // GetTickCount less the monotonic clock
     int randrEvents_ = -1;     // RandR's first event number, when the server has it
     bool monitorsChanged_ = false;
+    std::unique_ptr<MonitorWatch> monitorWatch_;
     uint32_t lastMonitorLook_ = 0;
     int stopSignal_ = 0;       // the signal that stopped the program
     int stopStatus_ = 0;
