@@ -143,8 +143,8 @@ private:
     std::optional<bool> focused_; // unknown until the server first says
     bool reportedActive_ = true;  // the platform starts active
 
-    PointerMap pointer_;
-    HeldInput held_;
+    PointerMap pointer_; // SetCursorPos's warps; saver-mode events on other monitors
+    HeldInput held_;     // saver-mode input waiting for the keyboard grab
 };
 
 } // namespace x11
