@@ -3,7 +3,6 @@
 #include <poll.h>
 #include <time.h>
 
-#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -15,7 +14,6 @@
 #include "backend/scale.h"
 #include "backend/update_rects.h"
 #include "core/lifecycle.h"
-#include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
 #include "screen_locker.h"
 
@@ -33,9 +31,6 @@ namespace {
 // Input already read is handed over at every look; the socket itself is
 // read at most this often when the program only peeks (between flakes).
 constexpr uint32_t peekReadIntervalMs = 5;
-// Input kept while the saver window waits for the keyboard grab: enough for
-// a few moves and keys, the latest kept.
-constexpr std::size_t maxHeldInput = 64;
 
 // What one image request costs (the server's work and the program's), in
 // display pixels it could send instead.
@@ -111,7 +106,10 @@ constexpr uint32_t monitorLookSlackMs = 100;
 
 } // namespace
 
-X11Backend::X11Backend(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+X11Backend::X11Backend(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection)), pointer_(*connection_)
+{
+}
 
 X11Backend::~X11Backend() = default;
 
@@ -396,168 +394,7 @@ void X11Backend::cursorMoved(Point p)
 {
     if (host_) return;
     // The middle of the display pixels that show the screen pixel.
-    Warp w{NextRequest(connection_->display()), origin_.x + p.x * scale_ + scale_ / 2,
-           origin_.y + p.y * scale_ + scale_ / 2};
-    XWarpPointer(connection_->display(), None, connection_->root(), 0, 0, 0, 0, w.x, w.y);
-    warps_.push_back(w);
-}
-
-// --- Events ----------------------------------------------------------------
-
-bool X11Backend::swallowWarp(const XMotionEvent &e)
-{
-    while (!warps_.empty() && warps_.front().serial <= e.serial) {
-        Warp w = warps_.front();
-        warps_.pop_front();
-        if (w.x == e.x_root && w.y == e.y_root) return true;
-        // Otherwise the warp made no movement of its own (the pointer was there already).
-    }
-    return false;
-}
-
-void X11Backend::handle(XEvent &e, std::vector<InputEvent> &out)
-{
-    const ::Window w = e.xany.window;
-    const bool onFullScreen = fullScreen_ && w == fullScreen_->surface().window;
-    const Surface full = onFullScreen ? fullScreen_->surface() : Surface{};
-    const Surface *s = onFullScreen ? &full : surfaceOf(w);
-    auto at = [&](int x, int y) {
-        return Point{s->area.left + floorDivide(x, scale_), s->area.top + floorDivide(y, scale_)};
-    };
-    if (onFullScreen) {
-        // Events another client made up (XSendEvent) are no one's input, and
-        // must not guess passwords.
-        if (e.xany.send_event) return;
-        if (fullScreen_->watch(e, now())) return;
-    }
-    if (randrEvents_ >= 0 && (e.type == randrEvents_ + RRScreenChangeNotify || e.type == randrEvents_ + RRNotify)) {
-        // The size the event names is not always the root window's (a
-        // nested server with Xinerama names its first screen's): the
-        // monitors are listed from what the server says when asked.
-        monitorsChanged_ = true;
-        return;
-    }
-    if (fields_ && !e.xany.send_event && fields_->watch(e)) return;
-
-    switch (e.type) {
-    case Expose:
-        if (s) exposed(*s, e.xexpose);
-        return;
-    case MapNotify:
-        if (desktop_) desktop_->mapped(w);
-        return;
-    case UnmapNotify:
-        if (desktop_) desktop_->unmapped(w);
-        return;
-    case DestroyNotify:
-        // The host's window went away: nothing left to draw into.
-        if (host_ && e.xdestroywindow.window == host_->window) stopped_ = true;
-        return;
-    case ConfigureNotify:
-        // The host resized its window (or the root window changed size): the field follows.
-        if (host_ && w == host_->window &&
-            (e.xconfigure.width != displayWidth_ || e.xconfigure.height != displayHeight_))
-            resizeScreen(e.xconfigure.width, e.xconfigure.height, out);
-        return;
-    case MappingNotify:
-        XRefreshKeyboardMapping(&e.xmapping);
-        return;
-    case ClientMessage:
-        if (desktop_ && e.xclient.message_type == connection_->atom("WM_PROTOCOLS") && e.xclient.format == 32 &&
-            Atom(e.xclient.data.l[0]) == connection_->atom("WM_DELETE_WINDOW"))
-            if (uint16_t handle = desktop_->handleOf(w)) {
-                InputEvent close;
-                close.kind = InputEvent::Kind::Close;
-                close.window = handle;
-                out.push_back(close);
-            }
-        return;
-    case FocusIn:
-    case FocusOut: {
-        // In saver mode the grabs decide where input goes, whoever has the focus.
-        if (!s || !s->input || onFullScreen) return;
-        const XFocusChangeEvent &f = e.xfocus;
-        if (f.detail == NotifyPointer || f.detail == NotifyPointerRoot || f.detail == NotifyDetailNone) return;
-        if (e.type == FocusIn) {
-            // Keys let go while another window, or a window manager's grab
-            // (Alt+Tab), had the keyboard: the focus may arrive while Alt is
-            // still down and the grab's end tell the rest.
-            char keymap[32] = {};
-            XQueryKeymap(connection_->display(), keymap);
-            for (const InputEvent &up : keys_.resynchronise(keymap)) out.push_back(up);
-        }
-        // Focus moving for a grab, or within the window, is not the program's activation.
-        if (f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
-        if (e.type == FocusIn) {
-            focused_ = true;
-            // Before the keys that came with it: they are the active window's.
-            reportFocus(out);
-        } else if (f.detail != NotifyInferior) {
-            focused_ = false;
-        }
-        return;
-    }
-    default:
-        break;
-    }
-    if (!s || !s->input) return;
-    // Without the keyboard grab another client may be reading the keys:
-    // input that would open the prompt or type into it waits for the grab.
-    std::vector<InputEvent> &to = onFullScreen && !fullScreen_->keyboardGrabbed() ? held_ : out;
-    if (&to == &held_ && held_.size() >= maxHeldInput) held_.erase(held_.begin());
-    switch (e.type) {
-    case MotionNotify: {
-        if (swallowWarp(e.xmotion)) return;
-        const Point p = at(e.xmotion.x, e.xmotion.y);
-        to.push_back(InputEvent{InputEvent::Kind::MouseMove,
-                                onFullScreen ? saverPointer(e.xmotion.root, e.xmotion.x_root, e.xmotion.y_root, p) : p});
-        return;
-    }
-    case ButtonPress:
-    case ButtonRelease: {
-        // X numbers the buttons left 1, middle 2, right 3; wheel steps are 4 and up.
-        static constexpr int ours[] = {-1, 0, 2, 1};
-        unsigned b = e.xbutton.button;
-        if (b < 1 || b > 3) return;
-        const Point p = at(e.xbutton.x, e.xbutton.y);
-        InputEvent in{e.type == ButtonPress ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp,
-                      onFullScreen ? saverPointer(e.xbutton.root, e.xbutton.x_root, e.xbutton.y_root, p) : p};
-        in.button = ours[b];
-        to.push_back(in);
-        return;
-    }
-    case KeyPress:
-    case KeyRelease: {
-        XEvent next;
-        bool haveNext = e.type == KeyRelease && XEventsQueued(connection_->display(), QueuedAfterReading) > 0;
-        if (haveNext) XPeekEvent(connection_->display(), &next);
-        if (auto in = keys_.translate(e.xkey, haveNext ? &next : nullptr)) to.push_back(*in);
-        return;
-    }
-    default:
-        return;
-    }
-}
-
-Point X11Backend::saverPointer(::Window root, int xRoot, int yRoot, Point onPrimary) const
-{
-    Display *d = connection_->display();
-    int screen = -1;
-    for (int s = 0; s < ScreenCount(d); ++s)
-        if (RootWindow(d, s) == root) screen = s;
-    if (auto p = pointOnAnotherMonitor(monitors_, screen, Point{xRoot, yRoot}, width_, height_)) return *p;
-    return onPrimary;
-}
-
-void X11Backend::reportFocus(std::vector<InputEvent> &out)
-{
-    if (!focused_ || *focused_ == reportedActive_) return;
-    // Focus leaves the closing window before it reaches the next one.
-    if (!*focused_ && desktop_ && desktop_->focusPending()) return;
-    reportedActive_ = *focused_;
-    InputEvent in;
-    in.kind = reportedActive_ ? InputEvent::Kind::Activate : InputEvent::Kind::Deactivate;
-    out.push_back(in);
+    pointer_.warp(Point{origin_.x + p.x * scale_ + scale_ / 2, origin_.y + p.y * scale_ + scale_ / 2});
 }
 
 void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
@@ -585,16 +422,6 @@ void X11Backend::collect(std::vector<InputEvent> &out, bool reading)
     }
     reportFocus(out);
     releaseHeldInput(out);
-}
-
-void X11Backend::releaseHeldInput(std::vector<InputEvent> &out)
-{
-    if (held_.empty()) return;
-    const bool gone = !fullScreen_ || !fullScreen_->shown();
-    if (!gone && !fullScreen_->keyboardGrabbed()) return;
-    if (!gone) out.insert(out.end(), held_.begin(), held_.end());
-    // Held keys may be part of a password: no copy stays behind.
-    wipe(held_);
 }
 
 void X11Backend::poll(std::vector<InputEvent> &out)

@@ -5,7 +5,6 @@
 // into a window of xscreensaver's, or the root window, without input).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +18,13 @@
 #include "cursors.h"
 #include "desktop_windows.h"
 #include "full_screen_window.h"
+#include "held_input.h"
 #include "host_window.h"
 #include "keyboard.h"
 #include "monitor_fields.h"
 #include "monitor_watch.h"
 #include "monitors.h"
+#include "pointer_map.h"
 #include "server_saver.h"
 #include "stats.h"
 #include "backend/stop_signals.h"
@@ -77,13 +78,32 @@ private:
     const Surface *surfaceOf(::Window) const;
     // Reads what the server has sent without blocking; reading: from the socket too.
     void collect(std::vector<InputEvent> &out, bool reading);
-    void handle(XEvent &, std::vector<InputEvent> &out);
     void exposed(const Surface &, const XExposeEvent &);
-    bool swallowWarp(const XMotionEvent &);
-    // Where the program sees the pointer of a saver-mode event: on another
-    // monitor, that monitor's position scaled onto the screen, so that a
-    // movement there is a movement.
-    Point saverPointer(::Window root, int xRoot, int yRoot, Point onPrimary) const;
+
+    // The server's events (x11_events.cpp): handle() routes each to the
+    // handler of its kind.
+    struct EventTarget {
+        std::optional<Surface> surface; // the window's, when it is one of ours
+        bool saverWindow = false;
+        bool takesInput() const { return surface && surface->input; }
+    };
+    EventTarget targetOf(::Window) const;
+    void handle(XEvent &, std::vector<InputEvent> &out);
+    bool isRandrEvent(const XEvent &) const;
+    void handleRandr();
+    void handleExpose(const EventTarget &, const XExposeEvent &);
+    void handleMapping(const XEvent &);
+    void handleDestroy(const XDestroyWindowEvent &);
+    void handleConfigure(const XConfigureEvent &, std::vector<InputEvent> &out);
+    void handleClientMessage(const XClientMessageEvent &, std::vector<InputEvent> &out);
+    void handleFocus(const EventTarget &, const XFocusChangeEvent &, std::vector<InputEvent> &out);
+    void handleMotion(const EventTarget &, const XMotionEvent &, std::vector<InputEvent> &out);
+    void handleButton(const EventTarget &, const XButtonEvent &, std::vector<InputEvent> &out);
+    void handleKey(const EventTarget &, XKeyEvent &, std::vector<InputEvent> &out);
+    // A window position of an event on the surface, in screen pixels.
+    Point screenPoint(const Surface &, int x, int y) const;
+    // Input for the program, or held while the saver window lacks the keyboard.
+    void deliver(const EventTarget &, const InputEvent &, std::vector<InputEvent> &out);
     void reportFocus(std::vector<InputEvent> &out);
     void releaseHeldInput(std::vector<InputEvent> &out);
 
@@ -128,15 +148,8 @@ private:
     std::optional<bool> focused_; // unknown until the server first says
     bool reportedActive_ = true;  // the platform starts active
 
-    // Pointer warps of SetCursorPos whose motion events are not input.
-    struct Warp {
-        unsigned long serial;
-        int x, y;
-    };
-    std::deque<Warp> warps_;
-
-    // Saver-mode input that came while the keyboard was not grabbed.
-    std::vector<InputEvent> held_;
+    PointerMap pointer_; // SetCursorPos's warps; saver-mode events on other monitors
+    HeldInput held_;     // saver-mode input waiting for the keyboard grab
 };
 
 } // namespace x11

@@ -29,7 +29,7 @@ fi
 # minute), and the bounded reliability runs: fuzzing, valgrind, and the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 if [[ "${CI:-}" == true || "${FRIMA_PACKAGE:-}" == 1 ]]; then
-    if [[ $(id -u) -eq 0 ]]; then scripts/package --chroot; else scripts/package --check; fi
+    if [[ $(id -u) -eq 0 ]]; then scripts/package.sh --chroot; else scripts/package.sh --check; fi
 fi
 if [[ "${CI:-}" == true || "${FRIMA_RELIABILITY:-}" == 1 ]]; then
     scripts/fuzz.sh

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with debhelper (debian/) into build-deb/: the
 # binary package, its debug symbols and the source package.
-#   scripts/package            build them (dpkg-buildpackage -us -uc)
-#   scripts/package --check    and look into them: their files and control
-#                              data, lintian --pedantic, the hardening of the
-#                              program, a second build elsewhere byte for byte
-#                              the same, and the packaged program drawing the snow
-#   scripts/package --chroot   and install the package with apt into a fresh
-#                              minimal Debian made by debootstrap, run it there,
-#                              purge it, and check that nothing is left behind
+#   scripts/package.sh           build them (dpkg-buildpackage -us -uc)
+#   scripts/package.sh --check   and look into them: their files and control
+#                                data, lintian --pedantic, the hardening of the
+#                                program, a second build elsewhere byte for byte
+#                                the same, and the packaged program drawing the snow
+#   scripts/package.sh --chroot  and install the package with apt into a fresh
+#                                minimal Debian made by debootstrap, run it there,
+#                                purge it, and check that nothing is left behind
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-}
-case "$mode" in "" | --check | --chroot) ;; *) echo "usage: scripts/package [--check | --chroot]" >&2; exit 2 ;; esac
+case "$mode" in "" | --check | --chroot) ;; *) echo "usage: scripts/package.sh [--check | --chroot]" >&2; exit 2 ;; esac
 scripts/deps.sh package
 
 fail() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program alone and runs it: scripts/run [frima options] [--] [/s | /c | ...]
+# Builds the program alone and runs it: scripts/run.sh [frima options] [--] [/s | /c | ...]
 # On a desktop (DISPLAY set) it runs there; otherwise it runs headless for ten
 # virtual seconds and leaves the last screen in build/snapshot.png.
 set -euo pipefail
