@@ -24,8 +24,6 @@ void MonitorWatch::ask()
     for (int s = 0; s < ScreenCount(d); ++s)
         asked_.push_back(xcb_randr_get_monitors(c, xcb_window_t(RootWindow(d, s)), 1).sequence);
     answers_.assign(asked_.size(), {});
-    // Sent now, so that the answer comes while the program draws.
-    xcb_flush(c);
 }
 
 bool MonitorWatch::changed()

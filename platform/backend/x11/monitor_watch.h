@@ -23,7 +23,8 @@ public:
 
     // False without RandR 1.5: then monitors change only with an event.
     bool needed() const { return randr15_; }
-    // Asks (an answer still awaited is kept: a slow server is asked no faster).
+    // Asks (an answer still awaited is kept: a slow server is asked no
+    // faster), at the caller's next flush.
     void ask();
     bool waiting() const { return !asked_.empty(); }
     // True once all answers of a question have come and say something else

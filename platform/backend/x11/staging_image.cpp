@@ -137,15 +137,24 @@ void StagingImage::forgetRead()
     while (!reading_.empty() && reading_.front().lastRead <= known) reading_.pop_front();
 }
 
-void StagingImage::awake()
+bool StagingImage::awake()
 {
-    if (!shared_ || fence_) return;
+    if (!shared_) return false;
     forgetRead();
-    if (reading_.empty()) return;
-    Display *d = connection_.display();
-    fenceCovers_ = NextRequest(d) - 1;
+    if (fence_ || reading_.empty()) return false;
+    // Asked only when the next present, as large as the last one and a
+    // quarter, would come round to memory not known to be read.
+    const std::size_t need = std::min(bytes_, lastPresentBytes_ + lastPresentBytes_ / 4);
+    auto unread = [&](std::size_t from, std::size_t to) {
+        return std::any_of(reading_.begin(), reading_.end(),
+                           [&](const Stretch &s) { return s.from < to && from < s.to; });
+    };
+    const bool wraps = head_ + need > bytes_;
+    if (!(wraps ? unread(head_, bytes_) || unread(0, head_ + need - bytes_) : unread(head_, head_ + need)))
+        return false;
+    fenceCovers_ = NextRequest(connection_.display()) - 1;
     fence_ = xcb_get_input_focus(connection_.xcb()).sequence;
-    xcb_flush(connection_.xcb()); // answered while the program draws
+    return true;
 }
 
 void StagingImage::makeFree(std::size_t from, std::size_t to)
@@ -204,11 +213,14 @@ void StagingImage::finish()
     if (!shared_) return;
     const std::size_t present = presentBytes_;
     presentBytes_ = 0;
+    lastPresentBytes_ = present;
     // Presents larger than the most the ring may hold (the first, of the
     // whole screen) go through it in turns instead.
     const std::size_t wanted = (present * presentsHeld + growthStep - 1) / growthStep * growthStep;
     if (wanted <= bytes_ || wanted > mostBytes_ * 2) return;
-    const std::size_t grown = std::min(wanted, mostBytes_);
+    // Grown at least twice as large each time: a new segment costs a round
+    // trip and a page fault for every page of it as it is first written.
+    const std::size_t grown = std::min(std::max(wanted, bytes_ * 2), mostBytes_);
     if (grown <= bytes_) return;
     destroyShared();
     ++stats_.waits;

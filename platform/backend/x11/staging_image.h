@@ -9,9 +9,9 @@
 // completion event (one would wake the program each tick): Xlib learns how
 // far the server has got from every reply, and when the ring comes round to
 // memory not yet known to be read, one round trip tells.  To spare even
-// that, a small question goes out whenever the program wakes for its timer
-// (awake()): its answer, come while the program draws, tells that every put
-// before it has been read.  The ring grows between presents to hold two
+// that, a small question goes out as the program wakes for its timer
+// (awake()) when the ring is about to come round: its answer, come while
+// the program draws, tells that every put before it has been read.  The ring grows between presents to hold two
 // presents of the size seen.
 #pragma once
 
@@ -53,8 +53,10 @@ public:
     // The end of a present: what was put goes to the server, and the ring
     // grows when presents outgrow it.
     void finish();
-    // The program woke for its timer: the server is asked how far it has got.
-    void awake();
+    // The program woke for its timer: the server is asked how far it has
+    // got when the next present may need to know.  True when a question is
+    // to go out (at the caller's next flush, before the program draws).
+    bool awake();
 
 private:
     bool createShared(Visual *, int depth, std::size_t bytes);
@@ -88,6 +90,7 @@ private:
     unsigned fence_ = 0;             // the question of awake() still unanswered
     unsigned long fenceCovers_ = 0;  // the last put before it
     std::size_t presentBytes_ = 0; // taken in this present
+    std::size_t lastPresentBytes_ = 0;
 
     XImage block_{};
     std::size_t blockAt_ = 0;

@@ -36,7 +36,7 @@ public:
     // After the areas of one present or exposure: they go to the server.
     void finish() { image_.finish(); }
     // The program woke for its timer (see StagingImage::awake).
-    void awake() { image_.awake(); }
+    bool awake() { return image_.awake(); }
 
 private:
     Connection &connection_;

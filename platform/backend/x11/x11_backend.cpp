@@ -444,9 +444,14 @@ bool X11Backend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
         if (deadline) {
             int32_t left = int32_t(*deadline - t);
             if (left <= 0) {
+                // Questions asked now are answered while the program draws.
                 if (fullScreen_) fullScreen_->awake(t);
-                if (uploader_) uploader_->awake();
-                if (watchingMonitors() && t - lastMonitorLook_ >= monitorLookMs) lookAtMonitors(t);
+                bool asked = uploader_ && uploader_->awake();
+                if (watchingMonitors() && t - lastMonitorLook_ >= monitorLookMs) {
+                    lookAtMonitors(t);
+                    asked = true;
+                }
+                if (asked) XFlush(d);
                 return true;
             }
             timeout = left;
