@@ -133,11 +133,13 @@ for size in "${sizes[@]}"; do
     export DISPLAY=":$(head -n1 "$work/display")"
     for round in $(seq "$rounds"); do
         echo "  $size round $round of $rounds" >&2
-        run frima "$size" "$frima" --windir "$work/windows" /s
-        [ -n "$baseline" ] && run baseline "$size" "$baseline" --windir "$work/windows" /s
+        # The saver's snow comes from its clock: each build of a round falls the same snow.
+        clock=$(( round * 7919 ))
+        run frima "$size" "$frima" --windir "$work/windows" --clock "$clock" /s
+        [ -n "$baseline" ] && run baseline "$size" "$baseline" --windir "$work/windows" --clock "$clock" /s
         if [ -n "${FORMS:-}" ]; then
             IFS=';' read -ra forms <<< "$FORMS"
-            for f in "${forms[@]}"; do FORM="${f#*=}" run "frima:${f%%=*}" "$size" "$frima" --windir "$work/windows" /s; done
+            for f in "${forms[@]}"; do FORM="${f#*=}" run "frima:${f%%=*}" "$size" "$frima" --windir "$work/windows" --clock "$clock" /s; done
         fi
         [ -n "$wake" ] && run wake "$size" "$wake"
         [ -n "$xsnow" ] && run xsnow "$size" "$xsnow" -root -defaults -noconfig -nomenu
