@@ -175,6 +175,12 @@ ImageMemory StagingImage::take(int width, int height)
     const std::size_t need = std::size_t(bytesPerLine(width)) * std::size_t(height);
     blockAt_ = 0;
     if (shared_) {
+        // A present starts again at the beginning when all before it is read:
+        // the same memory every tick, still in the caches the server read it through.
+        if (presentBytes_ == 0) {
+            forgetRead();
+            if (reading_.empty()) head_ = 0;
+        }
         if (head_ + need > bytes_) head_ = 0;
         makeFree(head_, head_ + need);
         blockAt_ = head_;
