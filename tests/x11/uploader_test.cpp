@@ -1,6 +1,7 @@
 // The upload path on a real server: areas of the screen, scaled, through the
 // ring of staging banks (shared memory) or in the requests, land where they
-// belong, also when a present or a run of presents outgrows the banks.
+// belong, also when a present or a run of presents outgrows the banks, and
+// when the ring is reused on the server's word that it has read it.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -68,8 +69,10 @@ TEST(Uploader, AreasArriveScaledThroughEitherPath)
             paintRandomly(screen, random, whole);
             uploader.show(target, screen, whole, {0, 0});
             uploader.finish();
-            // Presents one after another, without a pause for the server.
+            // Presents one after another, without a pause for the server,
+            // most of them after a wakeup that asks how far it has got.
             for (int present = 0; present < 12; ++present) {
+                if (present % 3 != 2 && uploader.awake()) XFlush(d);
                 for (int i = 0; i < 40; ++i) {
                     const Rect r = Rect::ofSize(int(random() % 320), int(random() % 250), 1 + int(random() % 60),
                                                 1 + int(random() % 60))
