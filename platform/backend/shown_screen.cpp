@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gdi/bitmap.h"
 #include "update_rects.h"
 
@@ -261,32 +265,58 @@ void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int righ
 
 void ShownScreen::compareNibbles(const Bitmap &screen, int y, int left, int right)
 {
-    // As compareIndices, with the eight pixels of a word shown in four bytes.
+    // As compareIndices, with the pixels of a word shown in half its bytes.
     const uint8_t *now = screen.indices(y);
     uint8_t *was = &shown_[std::size_t(y) * stride_];
     int x = left & ~7;
     const int wordsEnd = std::min((right + 7) & ~7, width_ & ~7);
     int first = -1, last = 0;
     long count = 0;
-    for (; x < wordsEnd; x += 8) {
+    // The changed pixels of a word of pixels from from: bit 4k of marks set where pixel from + k changed.
+    auto changed = [&](int from, uint64_t marks, int pixels) {
+        const int begin = from + std::countr_zero(marks) / 4;
+        const int end = from + pixels - std::countl_zero(marks << (64 - 4 * pixels)) / 4;
+        const int n = std::popcount(marks);
+        if (!form_.boxes) {
+            changedRun(begin, end, n);
+            return;
+        }
+        // Only where the row's changes begin and end matter.
+        if (first < 0) first = begin;
+        last = end;
+        count += n;
+    };
+    auto eight = [&] {
         uint64_t a;
         uint32_t b;
         std::memcpy(&a, now + x, 8);
         std::memcpy(&b, was + x / 2, 4);
         const uint32_t nibbles = packed(a);
-        if (nibbles == b) continue;
-        const uint32_t d = differingNibbles(nibbles, b);
-        std::memcpy(was + x / 2, &nibbles, 4);
-        const int from = x + std::countr_zero(d) / 4, to = x + 8 - std::countl_zero(d) / 4;
-        if (!form_.boxes) {
-            changedRun(from, to, std::popcount(d));
-            continue;
+        if (nibbles != b) {
+            std::memcpy(was + x / 2, &nibbles, 4);
+            changed(x, differingNibbles(nibbles, b), 8);
         }
-        // Only where the row's changes begin and end matter.
-        if (first < 0) first = from;
-        last = to;
-        count += std::popcount(d);
+        x += 8;
+    };
+#if defined(__SSE2__)
+    // Sixteen pixels a step: each 16-bit lane's pair of indices made one byte.
+    if (x % 16 && x < wordsEnd) eight();
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; x + 16 <= wordsEnd; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(now + x));
+        const __m128i p = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi16(v, 4)), low);
+        const auto nibbles = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(p, p)));
+        uint64_t b;
+        std::memcpy(&b, was + x / 2, 8);
+        if (nibbles == b) continue;
+        std::memcpy(was + x / 2, &nibbles, 8);
+        uint64_t d = nibbles ^ b;
+        d |= d >> 2;
+        d |= d >> 1;
+        changed(x, d & 0x1111111111111111ull, 16);
     }
+#endif
+    while (x < wordsEnd) eight();
     if (first >= 0) changedRun(first, last, count);
     for (x = std::max(x, left); x < right; ++x)
         if (now[x] != shownIndex(std::size_t(y) * stride_, x)) {
