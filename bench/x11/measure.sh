@@ -5,7 +5,8 @@
 # waking), in turn on one private Xvfb, interleaved over several rounds, at
 # each display size, and prints for each program the CPU share of one core
 # used by the program and by the X server (from the nanoseconds the
-# scheduler counts, min / median over the rounds), its peak memory, how often
+# scheduler counts, min / median over the rounds), its peak memory beside what
+# its memory is at the end (pages of files, its own, shared memory), how often
 # it woke up, the screen pixels that changed and were sent a tick, and the
 # ratios of frima's figures to the peers'.  A peer that is not installed is
 # left out (the table says so).
@@ -82,7 +83,7 @@ now_ns() { date +%s%N; }
 
 # run NAME SIZE COMMAND...: starts the program, measures it over $seconds
 # after a start-up of 3 s, and appends one line of figures to $work/results:
-# name size program% server% peakKB wakeups/s socketBytes/s changedPerTick sentPerTick
+# name size program% server% peakKB wakeups/s socketBytes/s changedPerTick sentPerTick fileKB anonKB shmemKB
 # (FORM set: the update form frima uses)
 run() {
     local name="$1" size="$2"
@@ -95,13 +96,14 @@ run() {
         program=""
         return
     fi
-    local p0 s0 v0 w0 t0 p1 s1 v1 w1 t1 hwm
+    local p0 s0 v0 w0 t0 p1 s1 v1 w1 t1 hwm file anon shmem
     p0="$(cpu_ns "$program")"; s0="$(cpu_ns "$server")"; v0="$(status_field "$program" voluntary_ctxt_switches)"
     w0="$(written "$program")"; t0="$(now_ns)"
     sleep "$seconds"
     p1="$(cpu_ns "$program")"; s1="$(cpu_ns "$server")"; v1="$(status_field "$program" voluntary_ctxt_switches)"
     w1="$(written "$program")"; t1="$(now_ns)"
     hwm="$(status_field "$program" VmHWM)"
+    file="$(status_field "$program" RssFile)"; anon="$(status_field "$program" RssAnon)"; shmem="$(status_field "$program" RssShmem)"
     stop "$program"
     program=""
     local changed=0 sent=0
@@ -110,9 +112,11 @@ run() {
         sent="$(sed -n 's/.*sent pixels per present \([0-9]*\).*/\1/p' "$work/$name.err" | head -n1)"
     fi
     awk -v n="$name" -v size="$size" -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v v=$((v1 - v0)) -v w=$((w1 - w0)) \
-        -v t=$((t1 - t0)) -v hwm="$hwm" -v c="${changed:-0}" -v x="${sent:-0}" 'BEGIN {
+        -v t=$((t1 - t0)) -v hwm="$hwm" -v c="${changed:-0}" -v x="${sent:-0}" \
+        -v file="${file:-0}" -v anon="${anon:-0}" -v shmem="${shmem:-0}" 'BEGIN {
         secs = t / 1e9
-        printf "%s %s %.4f %.4f %d %.1f %.0f %d %d\n", n, size, 100 * p / t, 100 * s / t, hwm, v / secs, w / secs, c, x
+        printf "%s %s %.4f %.4f %d %.1f %.0f %d %d %d %d %d\n", n, size, 100 * p / t, 100 * s / t, hwm, v / secs, w / secs, c, x,
+            file, anon, shmem
     }' >> "$work/results"
 }
 
@@ -160,21 +164,22 @@ function minimum(a, n) { sortn(a, n); return a[1] }
     if (!(k in count)) { order[++keys] = k }
     i = ++count[k]
     prog[k, i] = $3; serv[k, i] = $4; both[k, i] = $3 + $4
-    if ($5 > hwm[k]) hwm[k] = $5
+    if ($5 > hwm[k]) { hwm[k] = $5; file[k] = $10; anon[k] = $11; shmem[k] = $12 }
     wake[k, i] = $6; sock[k, i] = $7; chg[k, i] = $8; snt[k, i] = $9
 }
 END {
     printf "CPU as %% of one core, min / median of %d rounds of %d s\n\n", rounds, seconds
-    printf "| size | program | together | program | server | peak RSS | wakeups/s | socket bytes/s | changed px/tick | sent px/tick |\n"
-    printf "|---|---|---|---|---|---|---|---|---|---|\n"
+    printf "| size | program | together | program | server | peak RSS | RSS file / anon / shmem | wakeups/s | socket bytes/s | changed px/tick | sent px/tick |\n"
+    printf "|---|---|---|---|---|---|---|---|---|---|---|\n"
     tickSeconds = 0.060 # frima ticks every 60 ms
     for (o = 1; o <= keys; ++o) {
         k = order[o]; split(k, part, SUBSEP); n = count[k]
         for (i = 1; i <= n; ++i) { a[i] = both[k, i]; b[i] = prog[k, i]; c[i] = serv[k, i]; d[i] = wake[k, i]; e[i] = sock[k, i]; g[i] = chg[k, i]; h[i] = snt[k, i] }
         tmin[k] = minimum(a, n); tmed[k] = median(a, n)
         wakes = median(d, n); ours = part[2] ~ /^frima/ || part[2] == "baseline" || part[2] == "wake"
-        printf "| %s | %s | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f | %.2f MB | %s | %.0f | %s | %s |\n", part[1], part[2],
+        printf "| %s | %s | %.3f / %.3f | %.3f / %.3f | %.3f / %.3f | %.2f MB | %.2f / %.2f / %.2f MB | %s | %.0f | %s | %s |\n", part[1], part[2],
             tmin[k], tmed[k], minimum(b, n), median(b, n), minimum(c, n), median(c, n), hwm[k] / 1024,
+            file[k] / 1024, anon[k] / 1024, shmem[k] / 1024,
             ours ? sprintf("%.1f (%.2f a tick)", wakes, wakes * tickSeconds) : sprintf("%.1f", wakes),
             median(e, n), (median(g, n) > 0 ? sprintf("%.0f", median(g, n)) : "-"),
             (median(h, n) > 0 ? sprintf("%.0f (%.2f x)", median(h, n), median(h, n) / median(g, n)) : "-")

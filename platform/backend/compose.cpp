@@ -41,11 +41,14 @@ uint32_t onlyCodePoint(const unsigned char *s, int length)
 
 } // namespace
 
-Composer::Composer()
+Composer::Composer() : locale_(userLocale()) {}
+
+void Composer::load()
 {
+    loaded_ = true;
     auto *t = new Tables;
     t->context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (t->context) t->table = xkb_compose_table_new_from_locale(t->context, userLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (t->context) t->table = xkb_compose_table_new_from_locale(t->context, locale_.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
     if (t->table) t->state = xkb_compose_state_new(t->table, XKB_COMPOSE_STATE_NO_FLAGS);
     if (!t->state) {
         delete t;
@@ -61,7 +64,9 @@ Composer::~Composer()
 
 Composer::Result Composer::feed(Keysym key, Keysym &composed)
 {
-    if (!tables_ || key == XKB_KEY_NoSymbol) return Result::Pass;
+    if (key == XKB_KEY_NoSymbol) return Result::Pass;
+    if (!loaded_) load();
+    if (!tables_) return Result::Pass;
     // Shift and the other modifiers take no part in a sequence.
     if (xkb_compose_state_feed(tables_->state, xkb_keysym_t(key)) == XKB_COMPOSE_FEED_IGNORED) {
         return xkb_compose_state_get_status(tables_->state) == XKB_COMPOSE_COMPOSING ? Result::Composing

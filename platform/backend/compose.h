@@ -2,13 +2,17 @@
 // type them: xkbcommon's compose table for the user's locale.
 #pragma once
 
+#include <string>
+
 #include "keysyms.h"
 
 namespace platform {
 
 class Composer {
 public:
-    // Loads the table of $LC_ALL, $LC_CTYPE or $LANG; without a table every key passes.
+    // The table of $LC_ALL, $LC_CTYPE or $LANG as they are now, loaded at the
+    // first key press (a saver may never see one, and the table is large);
+    // without a table every key passes.
     Composer();
     ~Composer();
     Composer(const Composer &) = delete;
@@ -26,8 +30,12 @@ public:
     void reset();
 
 private:
+    void load();
+
     struct Tables;
     Tables *tables_ = nullptr;
+    std::string locale_;
+    bool loaded_ = false; // tried: a locale without a table is not read again
 };
 
 } // namespace platform

@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gdi/bitmap.h"
 #include "update_rects.h"
 
@@ -20,6 +24,35 @@ uint64_t differingBytes(uint64_t a, uint64_t b)
     x |= x >> 2;
     x |= x >> 1;
     return x & 0x0101010101010101ull;
+}
+
+// Eight indices below 16, one a byte in memory order, as eight nibbles: the
+// first pixel's in the low nibble of the first byte.
+uint32_t packed(uint64_t indices)
+{
+    if constexpr (std::endian::native == std::endian::big) indices = __builtin_bswap64(indices);
+    uint64_t x = (indices | indices >> 4) & 0x00FF00FF00FF00FFull;
+    x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+    const auto nibbles = uint32_t(x | x >> 16);
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(nibbles);
+    return nibbles;
+}
+
+// Sets pixel x of a row of nibbles.
+void setNibble(uint8_t *row, int x, uint8_t index)
+{
+    const int shift = (x & 1) * 4;
+    row[x / 2] = uint8_t((row[x / 2] & (0xF0 >> shift)) | (index << shift));
+}
+
+// Bit 4k set where nibble k (pixel k) of the two packed words differs.
+uint32_t differingNibbles(uint32_t a, uint32_t b)
+{
+    uint32_t x = a ^ b;
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap32(x);
+    x |= x >> 2;
+    x |= x >> 1;
+    return x & 0x11111111u;
 }
 
 // How many of the eight bytes differingBytes() marks.
@@ -70,7 +103,9 @@ std::vector<Rect> ShownScreen::update(const Bitmap &screen, const Region &writte
         for (std::size_t i : active) {
             const Rect &r = rects[i];
             writing_ = i;
-            if (byIndex)
+            if (byIndex && packed_)
+                compareNibbles(screen, y, r.left, r.right);
+            else if (byIndex)
                 compareIndices(screen, y, r.left, r.right);
             else
                 compareColours(screen, y, r.left, r.right);
@@ -101,6 +136,8 @@ bool ShownScreen::sameForm(const Bitmap &screen) const
     if (!indexed_) return true;
     const ColourTable &t = screen.table();
     if (int(table_.size()) > t.size()) return false;
+    // Past 16 colours an index needs more than a nibble: kept again as bytes.
+    if (packed_ && t.size() > 16) return false;
     for (std::size_t i = 0; i < table_.size(); ++i)
         if (table_[i] != t.colour(int(i))) return false;
     return true;
@@ -114,13 +151,7 @@ void ShownScreen::sent(const Bitmap &screen, const Rect &area)
         return;
     }
     const Rect r = area.intersect(Rect{0, 0, width_, height_});
-    for (int y = r.top; y < r.bottom; ++y) {
-        const std::size_t at = std::size_t(y) * width_ + std::size_t(r.left);
-        if (indexed_)
-            std::memcpy(&shown_[at], screen.indices(y) + r.left, std::size_t(r.width()));
-        else
-            screen.rgbRow(y, r.left, r.width(), &colours_[at]);
-    }
+    for (int y = r.top; y < r.bottom; ++y) keepRow(screen, y, r.left, r.right);
     if (indexed_) {
         const ColourTable &t = screen.table();
         for (int i = int(table_.size()); i < t.size(); ++i) table_.push_back(t.colour(i));
@@ -135,17 +166,42 @@ void ShownScreen::keepAll(const Bitmap &screen)
     const std::size_t pixels = std::size_t(width_) * std::size_t(height_);
     if (indexed_) {
         colours_ = {};
-        shown_.resize(pixels);
-        for (int y = 0; y < height_; ++y) std::memcpy(&shown_[std::size_t(y) * width_], screen.indices(y), std::size_t(width_));
         const ColourTable &t = screen.table();
+        packed_ = t.size() <= 16;
+        stride_ = packed_ ? (std::size_t(width_) + 1) / 2 : std::size_t(width_);
+        shown_.assign(stride_ * std::size_t(height_), 0);
+        shown_.shrink_to_fit();
         table_.resize(std::size_t(t.size()));
         for (int i = 0; i < t.size(); ++i) table_[std::size_t(i)] = t.colour(i);
     } else {
         shown_ = {};
         table_.clear();
         colours_.resize(pixels);
-        for (int y = 0; y < height_; ++y) screen.rgbRow(y, 0, width_, &colours_[std::size_t(y) * width_]);
     }
+    for (int y = 0; y < height_; ++y) keepRow(screen, y, 0, width_);
+}
+
+void ShownScreen::keepRow(const Bitmap &screen, int y, int left, int right)
+{
+    if (!indexed_) {
+        screen.rgbRow(y, left, right - left, &colours_[std::size_t(y) * width_ + std::size_t(left)]);
+        return;
+    }
+    const uint8_t *now = screen.indices(y);
+    uint8_t *row = &shown_[std::size_t(y) * stride_];
+    if (!packed_) {
+        std::memcpy(row + left, now + left, std::size_t(right - left));
+        return;
+    }
+    int x = left;
+    for (; x < right && x % 8; ++x) setNibble(row, x, now[x]);
+    for (; x + 8 <= right; x += 8) {
+        uint64_t a;
+        std::memcpy(&a, now + x, 8);
+        const uint32_t nibbles = packed(a);
+        std::memcpy(row + x / 2, &nibbles, 4);
+    }
+    for (; x < right; ++x) setNibble(row, x, now[x]);
 }
 
 void ShownScreen::changedRun(int left, int right, long useful)
@@ -168,7 +224,7 @@ void ShownScreen::changedRun(int left, int right, long useful)
 void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int right)
 {
     const uint8_t *now = screen.indices(y);
-    uint8_t *was = &shown_[std::size_t(y) * width_];
+    uint8_t *was = &shown_[std::size_t(y) * stride_];
     // Eight pixels a step, in whole words from a multiple of eight: pixels
     // beyond what was written are the same as shown, and compare equal.
     int x = left & ~7;
@@ -207,14 +263,77 @@ void ShownScreen::compareIndices(const Bitmap &screen, int y, int left, int righ
         }
 }
 
+void ShownScreen::compareNibbles(const Bitmap &screen, int y, int left, int right)
+{
+    // As compareIndices, with the pixels of a word shown in half its bytes.
+    const uint8_t *now = screen.indices(y);
+    uint8_t *was = &shown_[std::size_t(y) * stride_];
+    int x = left & ~7;
+    const int wordsEnd = std::min((right + 7) & ~7, width_ & ~7);
+    int first = -1, last = 0;
+    long count = 0;
+    // The changed pixels of a word of pixels from from: bit 4k of marks set where pixel from + k changed.
+    auto changed = [&](int from, uint64_t marks, int pixels) {
+        const int begin = from + std::countr_zero(marks) / 4;
+        const int end = from + pixels - std::countl_zero(marks << (64 - 4 * pixels)) / 4;
+        const int n = std::popcount(marks);
+        if (!form_.boxes) {
+            changedRun(begin, end, n);
+            return;
+        }
+        // Only where the row's changes begin and end matter.
+        if (first < 0) first = begin;
+        last = end;
+        count += n;
+    };
+    auto eight = [&] {
+        uint64_t a;
+        uint32_t b;
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&b, was + x / 2, 4);
+        const uint32_t nibbles = packed(a);
+        if (nibbles != b) {
+            std::memcpy(was + x / 2, &nibbles, 4);
+            changed(x, differingNibbles(nibbles, b), 8);
+        }
+        x += 8;
+    };
+#if defined(__SSE2__)
+    // Sixteen pixels a step: each 16-bit lane's pair of indices made one byte.
+    if (x % 16 && x < wordsEnd) eight();
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; x + 16 <= wordsEnd; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(now + x));
+        const __m128i p = _mm_and_si128(_mm_or_si128(v, _mm_srli_epi16(v, 4)), low);
+        const auto nibbles = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(p, p)));
+        uint64_t b;
+        std::memcpy(&b, was + x / 2, 8);
+        if (nibbles == b) continue;
+        std::memcpy(was + x / 2, &nibbles, 8);
+        uint64_t d = nibbles ^ b;
+        d |= d >> 2;
+        d |= d >> 1;
+        changed(x, d & 0x1111111111111111ull, 16);
+    }
+#endif
+    while (x < wordsEnd) eight();
+    if (first >= 0) changedRun(first, last, count);
+    for (x = std::max(x, left); x < right; ++x)
+        if (now[x] != shownIndex(std::size_t(y) * stride_, x)) {
+            setNibble(was, x, now[x]);
+            changedRun(x, x + 1, 1);
+        }
+}
+
 void ShownScreen::compareColours(const Bitmap &screen, int y, int left, int right)
 {
     const int n = right - left;
     rgb_.resize(std::size_t(n));
     screen.rgbRow(y, left, n, rgb_.data());
     const std::size_t at = std::size_t(y) * width_ + std::size_t(left);
+    const std::size_t row = std::size_t(y) * stride_;
     for (int x = 0; x < n; ++x) {
-        const uint32_t shown = indexed_ ? table_[shown_[at + x]] : colours_[at + x];
+        const uint32_t shown = indexed_ ? table_[shownIndex(row, left + x)] : colours_[at + x];
         if (rgb_[std::size_t(x)] != shown) changedRun(left + x, left + x + 1, 1);
     }
     if (!indexed_) std::memcpy(&colours_[at], rgb_.data(), std::size_t(n) * sizeof(uint32_t));

@@ -59,6 +59,13 @@ private:
     };
     void keepAll(const Bitmap &screen);
     bool sameForm(const Bitmap &screen) const;
+    // Row y of what is shown, [left, right) of it taken from the screen.
+    void keepRow(const Bitmap &screen, int y, int left, int right);
+    uint8_t shownIndex(std::size_t row, int x) const
+    {
+        return packed_ ? uint8_t((shown_[row + std::size_t(x) / 2] >> (x & 1) * 4) & 15) : shown_[row + std::size_t(x)];
+    }
+    void compareNibbles(const Bitmap &screen, int y, int left, int right);
     // Compares [left, right) of row y, keeps it, and adds its changed runs to row_.
     void compareIndices(const Bitmap &screen, int y, int left, int right);
     void compareColours(const Bitmap &screen, int y, int left, int right);
@@ -69,7 +76,9 @@ private:
     UpdateForm form_;
     int width_ = 0, height_ = 0;
     bool indexed_ = false;          // shown_ holds indices into table_, else colours_ holds colours
-    std::vector<uint8_t> shown_;    // indices, width_ a row
+    bool packed_ = false;           // two indices a byte, the even pixel's low, while table_ has 16 or fewer
+    std::size_t stride_ = 0;        // bytes of shown_ a row
+    std::vector<uint8_t> shown_;    // indices, stride_ a row
     std::vector<uint32_t> table_;   // the colours those indices named
     std::vector<uint32_t> colours_; // 0x00RRGGBB, width_ a row
     std::vector<Span> row_;         // the changed runs of the row being compared

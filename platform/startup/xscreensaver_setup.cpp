@@ -57,7 +57,13 @@ bool blank(std::string_view text)
     return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-const std::regex programsName(R"re(^[ \t]*\*?programs[ \t]*:)re");
+// Built on first use: only the set-up command needs them, and compiling a
+// pattern at start would touch the locale's code in every run.
+const std::regex &programsName()
+{
+    static const std::regex pattern(R"re(^[ \t]*\*?programs[ \t]*:)re");
+    return pattern;
+}
 
 // The lines of the programs resource: [first, last].
 struct Extent {
@@ -68,7 +74,7 @@ std::optional<Extent> findPrograms(const std::vector<std::string> &lines)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool inValue = i > 0 && continues(lines[i - 1]);
-        if (inValue || !std::regex_search(lines[i], programsName)) continue;
+        if (inValue || !std::regex_search(lines[i], programsName())) continue;
         std::size_t last = i;
         while (continues(lines[last]) && last + 1 < lines.size()) ++last;
         return Extent{i, last};
@@ -81,15 +87,14 @@ std::string_view entryText(std::string_view line, bool header)
 {
     if (!header) return line;
     std::match_results<std::string_view::const_iterator> m;
-    if (std::regex_search(line.begin(), line.end(), m, programsName)) line.remove_prefix(std::size_t(m.length(0)));
+    if (std::regex_search(line.begin(), line.end(), m, programsName())) line.remove_prefix(std::size_t(m.length(0)));
     return line;
 }
 
 // An entry that runs frima: [-] [visual:] ["name"] [path/]frima ...
-const std::regex frimaEntry(R"re(^[ \t]*-?[ \t]*([A-Za-z0-9_-]+:[ \t]*)?("[^"]*"[ \t]*)?([^ \t"]*/)?frima([ \t]|\\|$))re");
-
 bool runsFrima(std::string_view entry)
 {
+    static const std::regex frimaEntry(R"re(^[ \t]*-?[ \t]*([A-Za-z0-9_-]+:[ \t]*)?("[^"]*"[ \t]*)?([^ \t"]*/)?frima([ \t]|\\|$))re");
     return std::regex_search(entry.begin(), entry.end(), frimaEntry);
 }
 

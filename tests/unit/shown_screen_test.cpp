@@ -35,18 +35,20 @@ TEST(ShownScreen, WhatIsSentMakesTheScreen)
     const UpdateForm forms[] = {{0, 0, 0, false}, {8, 64, 0, false}, {4, 1000, 0, false}, {0, 0, 8, false},
                                 {0, 0, 3, false}, {0, 0, 0, true}, {0, 500, 0, true}};
     for (const UpdateForm &form : forms)
-        for (int colours : {12, 200, 400}) { // the standard ones; a table's worth; more than a table holds
+        for (int colours : {12, 200, 400}) // the standard ones; a table's worth; more than a table holds
+        for (int width : {90, 91}) { // an odd width: the last pixel of a row has no pair
             SCOPED_TRACE("gap " + std::to_string(form.gap) + " slack " + std::to_string(form.slack) + " tile " +
-                         std::to_string(form.tile) + (form.boxes ? " boxes" : "") + ", " + std::to_string(colours) + " colours");
-            Bitmap screen(90, 70, 24);
-            Display display{90, 70, std::vector<uint32_t>(90 * 70, 0x123456)};
+                         std::to_string(form.tile) + (form.boxes ? " boxes" : "") + ", " + std::to_string(colours) +
+                         " colours, " + std::to_string(width) + " wide");
+            Bitmap screen(width, 70, 24);
+            Display display{width, 70, std::vector<uint32_t>(std::size_t(width) * 70, 0x123456)};
             ShownScreen shown(form);
-            std::mt19937 random(colours);
-            const Rect whole{0, 0, 90, 70};
+            std::mt19937 random(colours + (width - 90));
+            const Rect whole{0, 0, width, 70};
             for (int present = 0; present < 60; ++present) {
                 Region written;
                 for (int i = 0; i < 12; ++i) {
-                    const Rect r = Rect::ofSize(int(random() % 90), int(random() % 70), 1 + int(random() % 20),
+                    const Rect r = Rect::ofSize(int(random() % width), int(random() % 70), 1 + int(random() % 20),
                                                 1 + int(random() % 12))
                                        .intersect(whole);
                     // Some of it written again as it was, some changed.
@@ -58,7 +60,7 @@ TEST(ShownScreen, WhatIsSentMakesTheScreen)
                 }
                 // Lone pixels, on either side of an 8-pixel word's edge and anywhere.
                 for (int i = 0; i < 6; ++i) {
-                    const int x = i < 2 ? 8 * int(random() % 11) + 7 * i : int(random() % 90), y = int(random() % 70);
+                    const int x = i < 2 ? 8 * int(random() % 11) + 7 * i : int(random() % width), y = int(random() % 70);
                     screen.setPixel(x, y, screen.rgb(x, y) ^ 0xFFFFFF);
                     written.add(Rect{x, y, x + 1, y + 1});
                 }

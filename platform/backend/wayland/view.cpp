@@ -73,9 +73,9 @@ bool View::setSize(int logicalWidth, int logicalHeight, int realWidth, int realH
             if (!viewport_) viewport_ = wp_viewporter_get_viewport(connection_.viewporter, surface_);
             wp_viewport_set_destination(viewport_, logicalWidth, logicalHeight);
         } else {
-            // Without a viewporter only a whole factor can be given: the
-            // compositor shrinks what does not fit.
-            bufferScale_ = std::max(1, int(std::lround(double(realWidth) / logicalWidth)));
+            // Without a viewporter only a whole factor can be given, the
+            // nearest (halves up): the compositor shrinks what does not fit.
+            bufferScale_ = std::max(1, (2 * realWidth + logicalWidth) / (2 * logicalWidth));
             realWidth = logicalWidth * bufferScale_;
             realHeight = logicalHeight * bufferScale_;
         }

@@ -16,13 +16,15 @@ public:
     Cursors &operator=(const Cursors &) = delete;
 
     ::Cursor invisible() const { return invisible_; }
-    ::Cursor arrow() const { return arrow_; }
-    ::Cursor shape(bool visible) const { return visible ? arrow_ : invisible_; }
+    // Made when first asked for: Xlib loads the cursor theme library for it,
+    // which a saver that never shows the pointer does without.
+    ::Cursor arrow() const;
+    ::Cursor shape(bool visible) const { return visible ? arrow() : invisible_; }
 
 private:
     Connection &connection_;
     ::Cursor invisible_ = 0;
-    ::Cursor arrow_ = 0;
+    mutable ::Cursor arrow_ = 0;
 };
 
 } // namespace platform::x11
