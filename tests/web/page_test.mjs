@@ -135,6 +135,22 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
   }
 });
 
+test('events of a kind the page does not send are dropped', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  await pointer('move', 100, 100);
+  // A desktop's Close and ScreenSize, numbers past the kinds, negative ones.
+  for (const kind of [8, 9, 10, 255, -1, 2147483647, -2147483648])
+    await page.evaluate(`frimaDriver.push([${kind}, 300, 200, 0, 16, 65, 0])`);
+  await sleep(300);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+  assert.deepEqual(await page.evaluate('frima.screen'), [640, 480]);
+  assert.equal(await page.evaluate(`frima.windows.filter((w) => w.coversScreen)[0].rect.join()`), '0,0,640,480');
+  await page.key('Shift', 'ShiftLeft', 16);
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate('frima.exitCode'), 0);
+});
+
 // A hash of the canvas without one rectangle (left, top, right, bottom).
 function canvasOutside(rect) {
   return page.evaluate(`(() => {

@@ -41,7 +41,7 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0,
+                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0, pixelsChanged: 0,
                                controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
@@ -127,7 +127,10 @@
         show('');
       },
       firstFrame: function (ms) { frima.firstFrameMs = ms; },
-      presented: function (pixels) { frima.pixelsPut += pixels; },
+      presented: function (drawn, changed) {
+        frima.pixelsPut += drawn;
+        frima.pixelsChanged += changed;
+      },
       windows: function (topFirst) {
         frima.windows = topFirst;
         if (frima.state === 'ended') return;
