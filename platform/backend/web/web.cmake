@@ -16,12 +16,15 @@ find_program(FRIMA_PYTHON python3 REQUIRED)
 # Asyncify keeps the state of every function that may be on the stack while
 # the program waits for the page, and assumes that any indirect call may wait.
 # That slows the drawing of every tick for nothing: the functions below never
-# wait (GDI calls nothing that dispatches messages, the allocator's new
-# handler is never set), so they are left as they are.  The GDI calls are
-# those the program makes (one it does not make would only be warned about).
+# wait (GDI calls nothing that dispatches messages, a window DC only works out
+# what of the window is visible, the objects' destructors only free, the
+# allocator's new handler is never set), so they are left as they are.  The
+# GDI calls are those the program makes (one it does not make would only be
+# warned about).
 set(FRIMA_NEVER_WAITS "operator new*" "std::__2::__libcpp_allocate*"
     "platform::raster::*" "platform::rows::*" "platform::Bitmap::*" "platform::Region::*"
-    "platform::ShownScreen::*" "platform::web::WebBackend::present*"
+    "platform::DeviceContext::*" "platform::makeWindowDC*" "platform::HandleTable::*" "platform::MessageQueue::now*"
+    "platform::ShownScreen::*" "platform::web::WebBackend::present*" GetDC ReleaseDC
     BitBlt PatBlt FillRect FrameRect SetPixel TextOut DrawText GetTextExtent GetTextMetrics
     GetStockObject CreateCompatibleDC DeleteDC CreateSolidBrush SelectObject DeleteObject GetObject
     SetBkColor SetTextColor SetBkMode PtInRect IsRectEmpty IntersectRect InflateRect)
