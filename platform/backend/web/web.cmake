@@ -7,6 +7,15 @@ target_sources(frima_platform PRIVATE ${FRIMA_WEB_SOURCES})
 # The help file comes from the site into this folder of the program's file system.
 target_compile_definitions(frima_platform PRIVATE FRIMA_WEB=1 FRIMA_DATA_DIR="/site")
 
+# The page is built for size, but the code every tick runs (drawing, finding
+# what changed, converting it for the canvas) for speed: that build type has
+# Emscripten also forbid the compiler inlining, which nearly halves its pace.
+set_source_files_properties(
+    ${PROJECT_SOURCE_DIR}/platform/gdi/raster.cpp ${PROJECT_SOURCE_DIR}/platform/gdi/bitmap.cpp
+    ${PROJECT_SOURCE_DIR}/platform/core/region.cpp ${PROJECT_SOURCE_DIR}/platform/backend/shown_screen.cpp
+    ${PROJECT_SOURCE_DIR}/platform/backend/update_rects.cpp ${FRIMA_WEB_SOURCES}
+    TARGET_DIRECTORY frima_platform PROPERTIES COMPILE_OPTIONS "-O2;-sINLINING_LIMIT=0")
+
 set(FRIMA_WEB_SCRIPTS ${FRIMA_WEB_DIR}/page_driver.js ${FRIMA_WEB_DIR}/page_input.js)
 set(FRIMA_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # The files of the page, each copied into the site as it is.
@@ -22,7 +31,7 @@ find_program(FRIMA_PYTHON python3 REQUIRED)
 # GDI calls are those the program makes (one it does not make would only be
 # warned about).
 set(FRIMA_NEVER_WAITS "operator new*" "std::__2::__libcpp_allocate*"
-    "platform::raster::*" "platform::rows::*" "platform::Bitmap::*" "platform::Region::*"
+    "platform::raster::*" "platform::Bitmap::*" "platform::Region::*"
     "platform::DeviceContext::*" "platform::makeWindowDC*" "platform::HandleTable::*" "platform::MessageQueue::now*"
     "platform::ShownScreen::*" "platform::web::WebBackend::present*" GetDC ReleaseDC
     BitBlt PatBlt FillRect FrameRect SetPixel TextOut DrawText GetTextExtent GetTextMetrics

@@ -171,13 +171,17 @@ void WebBackend::present(const Bitmap &screen, const Region &changed)
         for (int i = 0; i < table.size(); ++i) lookup_[std::size_t(i)] = canvasPixel(table.colour(i));
     }
     corners_.clear();
+    // Plain pointers in the loops: the size-optimised build calls even
+    // operator[] of a container rather than inline it.
+    const uint32_t *lookup = lookup_.data();
+    uint32_t *canvas = canvas_.data();
     for (const Rect &r : rects) {
         const std::size_t n = std::size_t(r.width());
         for (int y = r.top; y < r.bottom; ++y) {
-            uint32_t *out = &canvas_[std::size_t(y) * width + std::size_t(r.left)];
+            uint32_t *out = canvas + std::size_t(y) * width + std::size_t(r.left);
             if (indexed) {
                 const uint8_t *in = screen.indices(y) + r.left;
-                for (std::size_t i = 0; i < n; ++i) out[i] = lookup_[in[i]];
+                for (std::size_t i = 0; i < n; ++i) out[i] = lookup[in[i]];
             } else {
                 screen.rgbRow(y, r.left, r.width(), out);
                 for (std::size_t i = 0; i < n; ++i) out[i] = canvasPixel(out[i]);
