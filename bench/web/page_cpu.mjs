@@ -86,7 +86,7 @@ try {
   const results = { saver: [], animation: [] }, byPart = { saver: [], animation: [] };
   const drawn = [], changed = [];
   for (let round = 1; round <= rounds; ++round) {
-    const counts = () => shown.saver.page.evaluate('[frima.pixelsPut, frima.pixelsChanged]');
+    const counts = () => shown.saver.page.evaluate('[frima.pixelsPut, frima.pixelsChanged || 0]');
     const p0 = await counts();
     const c0 = { saver: cpuNs(shown.saver.browser.child.pid), animation: cpuNs(shown.animation.browser.child.pid) };
     const t0 = process.hrtime.bigint();
