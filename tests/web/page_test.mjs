@@ -116,6 +116,7 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
     { name: 'a move of 3 px (2 across, 1 down) keeps it', act: () => pointer('move', 102, 101), ends: false },
     { name: 'a move of 4 px (2 across, 2 down) ends it', act: () => pointer('move', 102, 102), ends: true },
     { name: 'a key ends it', act: () => page.key('Shift', 'ShiftLeft', 16), ends: true },
+    { name: 'a dead key ends it', act: () => page.key('Dead', 'Equal', 187), ends: true },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {

@@ -42,7 +42,8 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0, pixelsChanged: 0,
+                               screen: null, scale: null, commandLine: commandLine, windows: [],
+                               pixelsPut: 0, pixelsChanged: 0,
                                controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
