@@ -116,6 +116,7 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
     { name: 'a move of 3 px (2 across, 1 down) keeps it', act: () => pointer('move', 102, 101), ends: false },
     { name: 'a move of 4 px (2 across, 2 down) ends it', act: () => pointer('move', 102, 102), ends: true },
     { name: 'a key ends it', act: () => page.key('Shift', 'ShiftLeft', 16), ends: true },
+    { name: 'a dead key ends it', act: () => page.key('Dead', 'Equal', 187), ends: true },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -133,6 +134,22 @@ test('a pointer move of more than 3 px or a key press ends the saver', async (t)
       }
     });
   }
+});
+
+test('events of a kind the page does not send are dropped', async () => {
+  await openPage('cmd=/s&screen=640x480');
+  await page.until(saverShown);
+  await pointer('move', 100, 100);
+  // A desktop's Close and ScreenSize, numbers past the kinds, negative ones.
+  for (const kind of [8, 9, 10, 255, -1, 2147483647, -2147483648])
+    await page.evaluate(`frimaDriver.push([${kind}, 300, 200, 0, 16, 65, 0])`);
+  await sleep(300);
+  assert.equal(await page.evaluate('frima.state'), 'running');
+  assert.deepEqual(await page.evaluate('frima.screen'), [640, 480]);
+  assert.equal(await page.evaluate(`frima.windows.filter((w) => w.coversScreen)[0].rect.join()`), '0,0,640,480');
+  await page.key('Shift', 'ShiftLeft', 16);
+  await page.until(`frima.state === 'ended'`);
+  assert.equal(await page.evaluate('frima.exitCode'), 0);
 });
 
 // A hash of the canvas without one rectangle (left, top, right, bottom).

@@ -125,8 +125,9 @@ var frimaDriver = (function () {
       });
     },
     // The whole canvas's RGBA pixels at pointer; only the rectangles listed
-    // (left, top, width, height each) are drawn.
-    put: function (pointer, width, height, rects, count) {
+    // (left, top, width, height each) are drawn.  changed: how many of their
+    // pixels differ from what the canvas showed.
+    put: function (pointer, width, height, rects, count, changed) {
       if (!canvasImage || canvasImage.data.buffer !== HEAPU8.buffer || canvasImage.data.byteOffset !== pointer ||
           canvasImage.width !== width || canvasImage.height !== height) {
         // Made again when the program's memory has grown (a new buffer) or moved.
@@ -138,7 +139,7 @@ var frimaDriver = (function () {
         context2d.putImageData(canvasImage, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
         drawn += HEAP32[r + 2] * HEAP32[r + 3];
       }
-      page.presented(drawn);
+      page.presented(drawn, changed);
       if (firstFrame) {
         firstFrame = false;
         page.firstFrame(performance.now());

@@ -3,8 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "backend/scale.h"
+#include "page_events.h"
 #include "core/context.h"
 #include "core/secrets/wipe.h"
 #include "gdi/bitmap.h"
@@ -17,8 +19,8 @@ EM_JS(void, frima_page_open, (int width, int height, int scale), { frimaDriver.o
 EM_JS(double, frima_page_now, (), { return performance.now(); });
 EM_JS(int, frima_page_take_event, (int *out), { return frimaDriver.takeEvent(out); });
 EM_ASYNC_JS(void, frima_page_wait, (int timeoutMs), { await frimaDriver.waitForInput(timeoutMs); });
-EM_JS(void, frima_page_put, (const uint8_t *rgba, int width, int height, const int *rects, int count),
-      { frimaDriver.put(rgba, width, height, rects, count); });
+EM_JS(void, frima_page_put, (const uint32_t *rgba, int width, int height, const int *rects, int count, int changed),
+      { frimaDriver.put(rgba, width, height, rects, count, changed); });
 EM_JS(void, frima_page_cursor, (int visible), { frimaDriver.cursor(visible); });
 EM_JS(void, frima_page_window, (int handle, int left, int top, int right, int bottom, int active, int coversScreen,
                                 const char *title), {
@@ -98,8 +100,10 @@ void WebBackend::poll(std::vector<InputEvent> &out)
     int f[FieldCount];
     const WipeOnExit wipeFields(f); // a typed character may be part of a password
     while (frima_page_take_event(f)) {
+        const std::optional<InputEvent::Kind> kind = kindFromPage(f[KindField]);
+        if (!kind) continue;
         InputEvent e;
-        e.kind = InputEvent::Kind(f[KindField]);
+        e.kind = *kind;
         e.position = Point{f[XField], f[YField]};
         e.button = f[ButtonField];
         e.virtualKey = f[KeyField];
@@ -142,33 +146,51 @@ bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
     }
 }
 
+// A colour 0x00RRGGBB as the canvas keeps it: the bytes R, G, B, A in memory.
+static uint32_t canvasPixel(uint32_t rgb)
+{
+    return 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
+}
+
 void WebBackend::present(const Bitmap &screen, const Region &changed)
 {
     // The canvas's pixels are kept here too; only the rectangles of changed
     // pixels are converted and drawn.
-    const std::size_t pixels = std::size_t(screen.width()) * std::size_t(screen.height());
-    if (canvas_.size() != pixels * 4) {
-        canvas_.assign(pixels * 4, 0);
+    const std::size_t width = std::size_t(screen.width());
+    const std::size_t pixels = width * std::size_t(screen.height());
+    if (canvas_.size() != pixels) {
+        canvas_.assign(pixels, 0);
         shown_.forget();
     }
     const std::vector<Rect> rects = shown_.update(screen, changed);
     if (rects.empty()) return;
+    // The screen names its colours by index: each index is converted once.
+    const bool indexed = screen.storage() == Bitmap::Storage::Indices;
+    if (indexed) {
+        const ColourTable &table = screen.table();
+        for (int i = 0; i < table.size(); ++i) lookup_[std::size_t(i)] = canvasPixel(table.colour(i));
+    }
     corners_.clear();
+    // Plain pointers in the loops: the size-optimised build calls even
+    // operator[] of a container rather than inline it.
+    const uint32_t *lookup = lookup_.data();
+    uint32_t *canvas = canvas_.data();
     for (const Rect &r : rects) {
-        row_.resize(std::size_t(r.width()));
+        const std::size_t n = std::size_t(r.width());
         for (int y = r.top; y < r.bottom; ++y) {
-            screen.rgbRow(y, r.left, r.width(), row_.data());
-            uint8_t *p = &canvas_[(std::size_t(y) * std::size_t(screen.width()) + std::size_t(r.left)) * 4];
-            for (const uint32_t c : row_) {
-                *p++ = uint8_t(c >> 16);
-                *p++ = uint8_t(c >> 8);
-                *p++ = uint8_t(c);
-                *p++ = 0xFF;
+            uint32_t *out = canvas + std::size_t(y) * width + std::size_t(r.left);
+            if (indexed) {
+                const uint8_t *in = screen.indices(y) + r.left;
+                for (std::size_t i = 0; i < n; ++i) out[i] = lookup[in[i]];
+            } else {
+                screen.rgbRow(y, r.left, r.width(), out);
+                for (std::size_t i = 0; i < n; ++i) out[i] = canvasPixel(out[i]);
             }
         }
         corners_.insert(corners_.end(), {r.left, r.top, r.width(), r.height()});
     }
-    frima_page_put(canvas_.data(), screen.width(), screen.height(), corners_.data(), int(rects.size()));
+    frima_page_put(canvas_.data(), screen.width(), screen.height(), corners_.data(), int(rects.size()),
+                   int(std::min<long>(shown_.changedPixels(), INT32_MAX)));
 }
 
 void WebBackend::cursorVisibility(bool visible) { frima_page_cursor(visible ? 1 : 0); }

@@ -4,6 +4,7 @@
 // event loop until input arrives or the next timer is due.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,12 +68,13 @@ private:
     int width_ = 0, height_ = 0, scale_ = 1;
     uint32_t elapsed_ = 0;           // stepped clock: ms since the start
     bool held_ = false;              // stepped clock: stopped at holdAfterMs
-    // The canvas: what it shows (to find what changed), its RGBA pixels,
-    // and the rectangles of a present (left, top, width, height each).
+    // The canvas: what it shows (to find what changed), its pixels (the
+    // bytes R, G, B, A each), the rectangles of a present (left, top, width,
+    // height each), and the screen's colour indices as canvas pixels.
     ShownScreen shown_{UpdateForm{0, 1024, 0, true}};
-    std::vector<uint8_t> canvas_;
+    std::vector<uint32_t> canvas_;
     std::vector<int> corners_;
-    std::vector<uint32_t> row_; // one row of a rectangle as 0x00RRGGBB
+    std::array<uint32_t, 256> lookup_{};
 };
 
 } // namespace web

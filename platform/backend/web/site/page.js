@@ -18,6 +18,7 @@
   var bar = document.getElementById('bar');
   var status = document.getElementById('status');
   var runButton = document.getElementById('run');
+  var keySink = document.getElementById('keys');
   var commandLine = query.has('cmd') ? query.get('cmd') : '/s';
 
   function number(name, fallback) {
@@ -41,7 +42,8 @@
 
   // What the page and the tests can see of the program.
   var frima = window.frima = { state: 'loading', exitCode: null, firstFrameMs: null, heldAt: null,
-                               screen: null, scale: null, commandLine: commandLine, windows: [], pixelsPut: 0,
+                               screen: null, scale: null, commandLine: commandLine, windows: [],
+                               pixelsPut: 0, pixelsChanged: 0,
                                controlRect: function (id) { return frimaDriver.controlRect(id); } };
   var cssScale = 1;
 
@@ -80,7 +82,7 @@
   document.getElementById('fullscreen').addEventListener('click', function () {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().catch(function (e) { show('Full screen refused: ' + e.message); });
-    document.getElementById('keys').focus({ preventScroll: true });
+    keySink.focus({ preventScroll: true });
   });
   document.addEventListener('fullscreenchange', fitCanvas);
 
@@ -117,7 +119,7 @@
     frimaPage: {
       canvas: canvas,
       bar: bar,
-      keySink: document.getElementById('keys'),
+      keySink: keySink,
       settings: settings,
       opened: function (width, height, scale) {
         frima.screen = [width, height];
@@ -127,7 +129,10 @@
         show('');
       },
       firstFrame: function (ms) { frima.firstFrameMs = ms; },
-      presented: function (pixels) { frima.pixelsPut += pixels; },
+      presented: function (drawn, changed) {
+        frima.pixelsPut += drawn;
+        frima.pixelsChanged += changed;
+      },
       windows: function (topFirst) {
         frima.windows = topFirst;
         if (frima.state === 'ended') return;
@@ -135,6 +140,10 @@
         document.title = active ? active.title + ' \u2013 FRIMA' : pageTitle;
         var dialog = topFirst.filter(function (w) { return w.active && !w.coversScreen; })[0];
         if (dialog) reveal(dialog);
+        // Nothing is typed into the saver's own window (a key ends it): the
+        // key sink is then read-only, without a blinking caret, which would
+        // have the browser draw the page twice a second more.
+        keySink.readOnly = !dialog;
       },
       // Keys the page keeps: Tab while no dialog is active moves on to the
       // bar (and not out of the page, which would count as leaving the saver).
@@ -154,6 +163,7 @@
         frima.state = 'ended';
         document.title = pageTitle;
         canvas.style.cursor = '';
+        keySink.readOnly = false;
         if (document.fullscreenElement) document.exitFullscreen(); // back to the page and its "Run again"
         show(commandLine.toLowerCase().replace(/^[-/]/, '') === 's' ? 'The saver has ended.'
                                                                      : 'The settings are closed.');
@@ -172,7 +182,7 @@
     }
   };
 
-  document.getElementById('keys').focus({ preventScroll: true });
+  keySink.focus({ preventScroll: true });
   show('Loading\u2026');
   var script = document.createElement('script');
   script.src = 'frima.js';
