@@ -145,10 +145,6 @@ bool StagingImage::awake()
     // Asked only when the next present, as large as the last one and a
     // quarter, would come round to memory not known to be read.
     const std::size_t need = std::min(bytes_, lastPresentBytes_ + lastPresentBytes_ / 4);
-    auto unread = [&](std::size_t from, std::size_t to) {
-        return std::any_of(reading_.begin(), reading_.end(),
-                           [&](const Stretch &s) { return s.from < to && from < s.to; });
-    };
     const bool wraps = head_ + need > bytes_;
     if (!(wraps ? unread(head_, bytes_) || unread(0, head_ + need - bytes_) : unread(head_, head_ + need)))
         return false;
@@ -157,17 +153,19 @@ bool StagingImage::awake()
     return true;
 }
 
+bool StagingImage::unread(std::size_t from, std::size_t to) const
+{
+    return std::any_of(reading_.begin(), reading_.end(), [&](const Stretch &s) { return s.from < to && from < s.to; });
+}
+
 void StagingImage::makeFree(std::size_t from, std::size_t to)
 {
     forgetRead();
-    for (const Stretch &s : reading_)
-        if (s.from < to && from < s.to) {
-            XSync(connection_.display(), False); // every put read: the whole ring is free
-            reading_.clear();
-            dropFence();
-            ++stats_.waits;
-            return;
-        }
+    if (!unread(from, to)) return;
+    XSync(connection_.display(), False); // every put read: the whole ring is free
+    reading_.clear();
+    dropFence();
+    ++stats_.waits;
 }
 
 ImageMemory StagingImage::take(int width, int height)

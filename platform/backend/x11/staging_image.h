@@ -11,8 +11,10 @@
 // memory not yet known to be read, one round trip tells.  To spare even
 // that, a small question goes out as the program wakes for its timer
 // (awake()) when the ring is about to come round: its answer, come while
-// the program draws, tells that every put before it has been read.  The ring grows between presents to hold two
-// presents of the size seen.
+// the program draws, tells that every put before it has been read.  A
+// present starts at the ring's beginning whenever all before it is read, so
+// each tick writes the memory the last one did; the ring grows, by
+// doubling, to hold two presents of the size seen.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -63,6 +65,8 @@ private:
     void destroyShared();
     void createPlain(Visual *, int depth);
     int bytesPerLine(int width) const;
+    // Whether a put not yet known to be read uses [from, to).
+    bool unread(std::size_t from, std::size_t to) const;
     // Waits, when it must, until no put still to be read uses [from, to).
     void makeFree(std::size_t from, std::size_t to);
     // Forgets the puts the server is known to have read.
