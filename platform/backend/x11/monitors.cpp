@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/region.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -26,19 +28,38 @@ void order(std::vector<Monitor> &monitors)
     for (std::size_t i = 0; i < monitors.size(); ++i) monitors[i].primary = i == 0;
 }
 
-// Clipped to the screen, without empty ones, copies, and monitors that only
-// join others (an output's own monitor beside the ones a user defined on it).
+// Whether the other monitors inside outer fill all of it on the screen.
+bool filledByOthers(const Rect &outer, const std::vector<Monitor> &reported, const Rect &screenArea)
+{
+    Region inside;
+    bool any = false;
+    for (const Monitor &other : reported) {
+        const Rect part = other.area.intersect(screenArea);
+        if (other.area == outer || part.empty() || !containsRect(outer, other.area)) continue;
+        inside.add(part);
+        any = true;
+    }
+    const Rect whole = outer.intersect(screenArea);
+    return any && inside.area() == long(whole.width()) * whole.height();
+}
+
+// Clipped to the screen, without empty ones and copies. A monitor that
+// other monitors fill (an output's own beside the ones a user defined on
+// it) is left out for them; where they leave part of it uncovered, it is
+// kept and they are left out instead, so that no part of a monitor goes
+// without a field.
 std::vector<Monitor> distinct(int screen, const std::vector<Monitor> &reported, const Rect &screenArea)
 {
     std::vector<Monitor> out;
     for (const Monitor &m : reported) {
         Monitor clipped{screen, m.area.intersect(screenArea), m.primary};
-        if (clipped.area.empty()) continue;
-        bool joinsOthers = false;
-        for (const Monitor &other : reported)
-            if (other.area != m.area && !other.area.intersect(screenArea).empty() && containsRect(m.area, other.area))
-                joinsOthers = true;
-        if (!joinsOthers && std::find(out.begin(), out.end(), clipped) == out.end()) out.push_back(clipped);
+        if (clipped.area.empty() || filledByOthers(m.area, reported, screenArea)) continue;
+        const bool insideKeptOne = std::any_of(reported.begin(), reported.end(), [&](const Monitor &outer) {
+            return outer.area != m.area && containsRect(outer.area, m.area) &&
+                   !filledByOthers(outer.area, reported, screenArea);
+        });
+        if (insideKeptOne) continue;
+        if (std::find(out.begin(), out.end(), clipped) == out.end()) out.push_back(clipped);
     }
     return out;
 }
