@@ -271,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScreenResize,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A RandR monitor defined while the saver shows gets a field of its own,
-// which goes again with the monitor.
+// which goes again with the monitor.  Before it and after it, the one
+// monitor defined leaves half of the output uncovered: the output's own
+// monitor has the field then, so the desktop never shows.
 TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAFieldTillItGoes)
 {
     if (!XvfbServer::available()) GTEST_SKIP() << "Xvfb is not installed";
@@ -283,7 +285,8 @@ TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAFieldTillItGoes)
     TempDir dir;
     writeControlIni(dir, "[ScreenSaver.Glimmets]\r\nPWProtected=1\r\n[ScreenSaver]\r\nPassword=Q\r\n");
     auto frima = startFrima(server, dir, {"--max-snow", "30", "/s"});
-    ASSERT_TRUE(eventually([&] { return fieldOn(d, {0, 0, 0, 800, 600}).has_value(); }, 5s)) << frima->stderrText();
+    ASSERT_TRUE(eventually([&] { return fieldOn(d, {0, 0, 0, 1600, 600}).has_value(); }, 5s)) << frima->stderrText();
+    EXPECT_EQ(desktopPixels(d, 0, 0, 1600, 600), 0) << "the desktop shows beside the one monitor defined";
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(defineMonitors(d, {{0, 0, 800, 600, true}, {800, 0, 800, 600}}));
     std::this_thread::sleep_for(500ms);
@@ -300,6 +303,8 @@ TEST(MonitorFields, AMonitorAddedWhileProtectedGetsAFieldTillItGoes)
     EXPECT_TRUE(eventually([&] { return !fieldOn(d, {0, 800, 0, 800, 600}) && childrenOf(frima->pid()).empty(); },
                            2s))
         << "the field of a monitor taken away stays";
+    EXPECT_TRUE(eventually([&] { return desktopPixels(d, 0, 0, 1600, 600) == 0; }, 2s))
+        << "the desktop shows where the monitor taken away was";
     ASSERT_TRUE(frima->running()) << frima->stderrText();
     frima->signal(SIGTERM);
     EXPECT_EQ(frima->waitFor(5s), 0);
