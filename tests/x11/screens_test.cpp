@@ -153,9 +153,11 @@ TEST(SaverMonitors, EachMonitorShowsItsOwnFieldUpToThePlow)
     XvfbServer server(2080, 960);
     ASSERT_TRUE(server.ok()) << server.failure();
     Display *d = server.display();
-    const std::vector<Monitor> monitors = {{0, platform::Rect::ofSize(1280, 0, 800, 600), true},
+    // The two fill the output: a monitor that left part of it uncovered
+    // would give way to the output's own.
+    const std::vector<Monitor> monitors = {{0, platform::Rect::ofSize(1280, 0, 800, 960), true},
                                            {0, platform::Rect::ofSize(0, 0, 1280, 960), false}};
-    if (!defineMonitors(d, {{1280, 0, 800, 600, true}, {0, 0, 1280, 960}}) ||
+    if (!defineMonitors(d, {{1280, 0, 800, 960, true}, {0, 0, 1280, 960}}) ||
         platform::x11::listMonitors(d).size() != monitors.size())
         GTEST_SKIP() << "the server takes no RandR monitors";
     TempDir dir;
