@@ -70,8 +70,11 @@ public:
     // Returns false when the program must stop (headless: its time is up).
     virtual bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) = 0;
 
-    // Shows the changed part of the screen.
-    virtual void present(const Bitmap &screen, const Region &changed) = 0;
+    // Shows the changed part of the screen: changed covers every pixel that
+    // changed since the last present (boxes around them where the write was
+    // watched, else all that was written); changedPixels says how many did,
+    // for the figures.
+    virtual void present(const Bitmap &screen, const Region &changed, long changedPixels) = 0;
     // The pointer was moved by the program (SetCursorPos) or hidden/shown.
     virtual void cursorMoved(Point) {}
     virtual void cursorVisibility(bool) {}

@@ -51,9 +51,11 @@ struct Context {
     uint16_t previousInstance = 0; // nonzero while another copy runs
 
     // The virtual screen every window paints into, and the part of it changed
-    // since the backend last presented it (the screen records its writes).
+    // since the backend last presented it (the screen records its writes),
+    // with how many of its pixels changed (for the figures).
     std::unique_ptr<Bitmap> screen;
     Region screenChanged;
+    long screenChangedPixels = 0;
 };
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/context.h"
@@ -84,6 +85,7 @@ void Bitmap::forgetUnusedColours()
         if (used[std::size_t(i)] || i < ColourTable::standardCount) moved[std::size_t(i)] = uint8_t(table_->add(old.colour(i)));
     for (int y = 0; y < height_; ++y)
         for (uint8_t *p = indices(y), *end = p + width_; p != end; ++p) *p = moved[*p];
+    ++formChanges_;
 }
 
 void Bitmap::changeToColours()
@@ -94,6 +96,7 @@ void Bitmap::changeToColours()
     bytes_.clear();
     bytes_.shrink_to_fit();
     stride_ = 0;
+    ++formChanges_;
 }
 
 uint32_t Bitmap::pixel(int x, int y) const
@@ -163,7 +166,117 @@ void Bitmap::rgbRow(int y, int x, int n, uint32_t *out) const
 void Bitmap::written(const Rect &r) const
 {
     Context *c = installedContext();
-    if (c && this == c->screen.get()) c->screenChanged.add(r);
+    if (!c || this != c->screen.get()) return;
+    c->screenChanged.add(r);
+    c->screenChangedPixels += long(r.width()) * r.height();
+}
+
+bool Bitmap::isScreen() const
+{
+    const Context *c = installedContext();
+    return c && this == c->screen.get();
+}
+
+namespace {
+
+// Where two rows of n pixels differ: the first and last position (first is
+// n when they do not) and how many.
+struct RowDifference {
+    int first, last;
+    long count;
+};
+
+RowDifference differenceOf(const uint8_t *a, const uint8_t *b, int n)
+{
+    RowDifference d{n, -1, 0};
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x == y) continue;
+        uint64_t m = x ^ y;
+        if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
+        // One bit a byte: the byte's lowest bit, set where the byte differs.
+        m |= m >> 4;
+        m |= m >> 2;
+        m |= m >> 1;
+        m &= 0x0101010101010101ull;
+        d.first = std::min(d.first, i + std::countr_zero(m) / 8);
+        d.last = i + (63 - std::countl_zero(m)) / 8;
+        d.count += std::popcount(m);
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) {
+            d.first = std::min(d.first, i);
+            d.last = i;
+            ++d.count;
+        }
+    return d;
+}
+
+RowDifference differenceOf(const uint32_t *a, const uint32_t *b, int n)
+{
+    RowDifference d{n, -1, 0};
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) {
+            d.first = std::min(d.first, i);
+            d.last = i;
+            ++d.count;
+        }
+    return d;
+}
+
+} // namespace
+
+TrackedWrite::TrackedWrite(const Bitmap &bitmap, const Rect &r) : bitmap_(bitmap), r_(r), storage_(bitmap.storage())
+{
+    if (r.empty() || !bitmap.isScreen() || storage_ == Bitmap::Storage::Bits) return;
+    const std::size_t rowBytes =
+        std::size_t(r.width()) * (storage_ == Bitmap::Storage::Colours ? sizeof(uint32_t) : sizeof(uint8_t));
+    before_.resize(rowBytes * std::size_t(r.height()));
+    for (int y = r.top; y < r.bottom; ++y) std::memcpy(before_.data() + rowBytes * std::size_t(y - r.top), rowOf(y), rowBytes);
+    formChanges_ = bitmap.formChanges();
+    kept_ = true;
+}
+
+const uint8_t *TrackedWrite::rowOf(int y) const
+{
+    if (bitmap_.storage() == Bitmap::Storage::Colours)
+        return reinterpret_cast<const uint8_t *>(bitmap_.colours(y) + r_.left);
+    return bitmap_.indices(y) + r_.left;
+}
+
+TrackedWrite::~TrackedWrite()
+{
+    if (r_.empty()) return;
+    // Indices renumbered or turned to colours: the old ones say nothing now.
+    if (!kept_ || bitmap_.storage() != storage_ || bitmap_.formChanges() != formChanges_) {
+        bitmap_.written(r_);
+        return;
+    }
+    const bool colours = storage_ == Bitmap::Storage::Colours;
+    const int width = r_.width();
+    const std::size_t rowBytes = std::size_t(width) * (colours ? 4 : 1);
+    int left = width, right = -1, top = -1, bottom = -1;
+    long count = 0;
+    for (int y = r_.top; y < r_.bottom; ++y) {
+        const uint8_t *before = before_.data() + rowBytes * std::size_t(y - r_.top);
+        const RowDifference d =
+            colours ? differenceOf(reinterpret_cast<const uint32_t *>(before), bitmap_.colours(y) + r_.left, width)
+                    : differenceOf(before, bitmap_.indices(y) + r_.left, width);
+        if (d.count == 0) continue;
+        if (top < 0) top = y;
+        bottom = y + 1;
+        left = std::min(left, d.first);
+        right = std::max(right, d.last);
+        count += d.count;
+    }
+    if (top < 0) return;
+    Context *c = installedContext();
+    if (!c) return;
+    c->screenChanged.add(Rect{r_.left + left, top, r_.left + right + 1, bottom});
+    c->screenChangedPixels += count;
 }
 
 } // namespace platform

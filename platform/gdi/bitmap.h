@@ -73,6 +73,11 @@ public:
     // Whoever writes pixels tells the bitmap which (device rectangle r): the
     // screen keeps them as its changed area, for the backend to show.
     void written(const Rect &r) const;
+    // Whether written() keeps what is written: this is the program's screen.
+    bool isScreen() const;
+    // Counts the times the pixels' storage changed form (indices renumbered,
+    // or turned to colours), which makes indices from before meaningless.
+    unsigned formChanges() const { return formChanges_; }
 
     // 1-pixel monochrome bitmap selected into every new memory DC.
     bool isStockDefault = false;
@@ -91,9 +96,31 @@ private:
     int bitsPixel_;
     Storage storage_;
     int stride_ = 0;                     // bytes per row of bytes_
+    unsigned formChanges_ = 0;
     std::vector<uint8_t> bytes_;         // Bits and Indices
     std::vector<uint32_t> colours_;      // Colours
     std::unique_ptr<ColourTable> table_; // a colour bitmap's own table
+};
+
+// A write to a rectangle of a bitmap, told to it when done.  On the screen
+// the rectangle's pixels are kept as they were, and what is told is the box
+// of those the write changed (and how many), so that the display is sent
+// those only: a flake drawn again one row lower changes a fraction of its box.
+class TrackedWrite {
+public:
+    TrackedWrite(const Bitmap &, const Rect &r);
+    ~TrackedWrite();
+    TrackedWrite(const TrackedWrite &) = delete;
+    TrackedWrite &operator=(const TrackedWrite &) = delete;
+
+private:
+    const uint8_t *rowOf(int y) const; // row y of r, as it is stored
+    const Bitmap &bitmap_;
+    Rect r_;
+    bool kept_ = false;
+    Bitmap::Storage storage_;
+    unsigned formChanges_ = 0;
+    std::vector<uint8_t> before_; // r's rows as they were, r.width() pixels each
 };
 
 // COLORREF (0x00BBGGRR) <-> 0x00RRGGBB.

@@ -246,11 +246,11 @@ void blit(const DrawTarget &dst, const DrawTarget *src, const Blit &b)
     for (const Rect &c : dst.clip.rects()) {
         Rect r = c.intersect(area);
         if (r.empty()) continue;
+        const TrackedWrite write(db, r);
         if (db.storage() == Bitmap::Storage::Bits)
             paintBits(db, sb, r, dx, dy, b);
         else if (db.storage() != Bitmap::Storage::Indices || !paintIndices(db, sb, r, dx, dy, b))
             paintValues(db, sb, r, dx, dy, b);
-        db.written(r);
     }
 }
 

@@ -36,6 +36,9 @@ PlatformBuilder &PlatformBuilder::backend(std::unique_ptr<Backend> backend)
 PlatformBuilder &PlatformBuilder::screen(int width, int height)
 {
     context_.screen = std::make_unique<Bitmap>(width, height, 24);
+    // No display has shown any of it yet.
+    context_.screenChanged = Region(Rect{0, 0, width, height});
+    context_.screenChangedPixels = long(width) * height;
     return *this;
 }
 

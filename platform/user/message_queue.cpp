@@ -475,8 +475,9 @@ void MessageQueue::idle()
     }
     windows().notifyBackend();
     if (!context_.screenChanged.empty()) {
-        b->present(*context_.screen, context_.screenChanged);
+        b->present(*context_.screen, context_.screenChanged, context_.screenChangedPixels);
         context_.screenChanged.clear();
+        context_.screenChangedPixels = 0;
     }
     std::vector<InputEvent> events;
     if (!b->wait(nextTimerDue(), events)) stopProgram(stopStatusOf(*b));

@@ -74,7 +74,10 @@ void WindowManager::resizeScreen(int width, int height)
     const Rect whole{0, 0, width, height};
     if (old == whole || whole.empty()) return;
     context_.screen = std::make_unique<Bitmap>(width, height, 24);
-    context_.screenChanged.clear();
+    // The display has shown none of the new screen: it is all sent, even
+    // where painting it leaves its pixels as they started.
+    context_.screenChanged = Region(whole);
+    context_.screenChangedPixels = whole.width() * long(whole.height());
     layoutChanged();
     const std::vector<HWND> tops = topLevel_; // WM_SIZE may change the list
     for (HWND t : tops) {

@@ -27,7 +27,7 @@ public:
         clock = *deadline;
         return true;
     }
-    void present(const platform::Bitmap &, const platform::Region &) override {}
+    void present(const platform::Bitmap &, const platform::Region &, long) override {}
 
     uint32_t clock;
 };

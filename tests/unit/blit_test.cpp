@@ -597,3 +597,60 @@ TEST_F(BlitTest, InvalidHandlesFail)
 }
 
 } // namespace
+
+// The screen is told the box of the pixels each blit changed, and how many:
+// a display sent only those boxes shows the screen after every write, and
+// a write that changes nothing sends nothing.  Random writes of every kind,
+// among them brushes of more colours than the screen's table holds, which
+// renumber its indices and then turn it to colours in the middle of a write.
+TEST_F(BlitTest, TheScreenIsToldWhichPixelsEachWriteChanged)
+{
+    std::mt19937 random(7);
+    auto below = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<uint8_t> bits(4 * 24);
+    for (uint8_t &b : bits) b = uint8_t(random());
+    HDC image = memoryDc(24, 24, 1, bits.data());
+    const DWORD sourceRops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY};
+    const DWORD fillRops[] = {WHITENESS, BLACKNESS, DSTINVERT, PATCOPY, PATINVERT};
+    std::vector<uint32_t> display(64 * 48, black);
+    auto differences = [&](std::vector<std::string> *where) {
+        long n = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (display[std::size_t(y) * 64 + x] != ctx.screen->rgb(x, y)) {
+                    ++n;
+                    if (where && where->size() < 4) where->push_back(std::to_string(x) + "," + std::to_string(y));
+                }
+        return n;
+    };
+    PatBlt(screenDc, 0, 0, 64, 48, BLACKNESS);
+    ctx.screenChanged.clear();
+    ctx.screenChangedPixels = 0;
+    for (int step = 0; step < 3000; ++step) {
+        // Past step 1500 every fill brings a colour of its own: 256 fills the table.
+        HBRUSH brush = CreateSolidBrush(step < 1500 ? RGB(below(2) * 255, 0, 255) : RGB(step & 255, step >> 8, 7));
+        HGDIOBJ old = SelectObject(screenDc, brush);
+        const int x = below(70) - 3, y = below(54) - 3, w = below(30), h = below(30);
+        const bool fill = below(2) == 0;
+        if (fill)
+            PatBlt(screenDc, x, y, w, h, fillRops[below(5)]);
+        else
+            BitBlt(screenDc, x, y, w, h, image, below(8), below(8), sourceRops[below(5)]);
+        SelectObject(screenDc, old);
+        DeleteObject(brush);
+        // The display was sent all that was told before: what differs now is what the write changed.
+        const long changed = differences(nullptr);
+        ASSERT_GE(ctx.screenChangedPixels, changed) << "step " << step;
+        if (ctx.screen->formChanges() == 0) {
+            ASSERT_EQ(ctx.screenChangedPixels, changed) << "step " << step;
+        }
+        for (const Rect &r : ctx.screenChanged.rects())
+            for (int j = r.top; j < r.bottom; ++j)
+                for (int i = r.left; i < r.right; ++i) display[std::size_t(j) * 64 + i] = ctx.screen->rgb(i, j);
+        std::vector<std::string> where;
+        ASSERT_EQ(differences(&where), 0) << "step " << step << ": " << (where.empty() ? "" : where.front());
+        ctx.screenChanged.clear();
+        ctx.screenChangedPixels = 0;
+    }
+    EXPECT_GT(ctx.screen->formChanges(), 0u);
+}

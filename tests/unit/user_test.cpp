@@ -123,7 +123,8 @@ TEST_F(UserTest, AKeptDcFollowsChangesToTheWindows)
         c.change(below, above);
         drainPaint();
         ctx.screenChanged.clear();
-        PatBlt(dc, 0, 0, 100, 100, WHITENESS);
+        // Inverted, every pixel it reaches changes.
+        PatBlt(dc, 0, 0, 100, 100, DSTINVERT);
         ReleaseDC(below, dc);
         EXPECT_EQ(ctx.screenChanged.area(), c.area) << c.name;
         EXPECT_TRUE(ctx.screenChanged.contains(c.inside)) << c.name;

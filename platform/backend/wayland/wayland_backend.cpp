@@ -392,7 +392,7 @@ void WaylandBackend::windowsChanged(const std::vector<TopLevelWindow> &topFirst)
 
 // --- Showing the screen ----------------------------------------------------
 
-void WaylandBackend::present(const Bitmap &screen, const Region &changed)
+void WaylandBackend::present(const Bitmap &screen, const Region &changed, long)
 {
     if (saverShown_) {
         for (auto &s : saverSurfaces_)

@@ -73,7 +73,7 @@ public:
     uint32_t now() override;
     void poll(std::vector<InputEvent> &out) override;
     bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
-    void present(const Bitmap &screen, const Region &changed) override;
+    void present(const Bitmap &screen, const Region &changed, long changedPixels) override;
     void cursorVisibility(bool) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void requireLock(bool) override;

@@ -12,7 +12,7 @@ target_compile_definitions(frima_platform PRIVATE FRIMA_WEB=1 FRIMA_DATA_DIR="/s
 # Emscripten also forbid the compiler inlining, which nearly halves its pace.
 set_source_files_properties(
     ${PROJECT_SOURCE_DIR}/platform/gdi/raster.cpp ${PROJECT_SOURCE_DIR}/platform/gdi/bitmap.cpp
-    ${PROJECT_SOURCE_DIR}/platform/core/region.cpp ${PROJECT_SOURCE_DIR}/platform/backend/shown_screen.cpp
+    ${PROJECT_SOURCE_DIR}/platform/core/region.cpp
     ${PROJECT_SOURCE_DIR}/platform/backend/update_rects.cpp ${FRIMA_WEB_SOURCES}
     TARGET_DIRECTORY frima_platform PROPERTIES COMPILE_OPTIONS "-O2;-sINLINING_LIMIT=0")
 
@@ -33,7 +33,7 @@ find_program(FRIMA_PYTHON python3 REQUIRED)
 set(FRIMA_NEVER_WAITS "operator new*" "std::__2::__libcpp_allocate*"
     "platform::raster::*" "platform::Bitmap::*" "platform::Region::*"
     "platform::DeviceContext::*" "platform::makeWindowDC*" "platform::HandleTable::*" "platform::MessageQueue::now*"
-    "platform::ShownScreen::*" "platform::web::WebBackend::present*" GetDC ReleaseDC
+    "platform::TrackedWrite::*" "platform::web::WebBackend::present*" GetDC ReleaseDC
     BitBlt PatBlt FillRect FrameRect SetPixel TextOut DrawText GetTextExtent GetTextMetrics
     GetStockObject CreateCompatibleDC DeleteDC CreateSolidBrush SelectObject DeleteObject GetObject
     SetBkColor SetTextColor SetBkMode PtInRect IsRectEmpty IntersectRect InflateRect)

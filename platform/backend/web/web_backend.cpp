@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "backend/scale.h"
+#include "backend/update_rects.h"
 #include "page_events.h"
 #include "core/context.h"
 #include "core/secrets/wipe.h"
@@ -147,22 +148,28 @@ bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
 }
 
 // A colour 0x00RRGGBB as the canvas keeps it: the bytes R, G, B, A in memory.
+// Changed boxes are joined where that draws no more than this many pixels
+// more: a putImageData call costs about as much as that many pixels.
+constexpr long joinSlack = 1024;
+
 static uint32_t canvasPixel(uint32_t rgb)
 {
     return 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
 }
 
-void WebBackend::present(const Bitmap &screen, const Region &changed)
+void WebBackend::present(const Bitmap &screen, const Region &changed, long changedPixels)
 {
     // The canvas's pixels are kept here too; only the rectangles of changed
     // pixels are converted and drawn.
     const std::size_t width = std::size_t(screen.width());
     const std::size_t pixels = width * std::size_t(screen.height());
+    std::vector<Rect> rects;
     if (canvas_.size() != pixels) {
         canvas_.assign(pixels, 0);
-        shown_.forget();
+        rects.push_back(Rect{0, 0, screen.width(), screen.height()});
+    } else {
+        rects = updateRects(changed, joinSlack);
     }
-    const std::vector<Rect> rects = shown_.update(screen, changed);
     if (rects.empty()) return;
     // The screen names its colours by index: each index is converted once.
     const bool indexed = screen.storage() == Bitmap::Storage::Indices;
@@ -190,7 +197,7 @@ void WebBackend::present(const Bitmap &screen, const Region &changed)
         corners_.insert(corners_.end(), {r.left, r.top, r.width(), r.height()});
     }
     frima_page_put(canvas_.data(), screen.width(), screen.height(), corners_.data(), int(rects.size()),
-                   int(std::min<long>(shown_.changedPixels(), INT32_MAX)));
+                   int(std::min<long>(changedPixels, INT32_MAX)));
 }
 
 void WebBackend::cursorVisibility(bool visible) { frima_page_cursor(visible ? 1 : 0); }

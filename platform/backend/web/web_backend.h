@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/shown_screen.h"
 #include "core/backend.h"
 #include "core/control_finder.h"
 #include "core/options.h"
@@ -47,7 +46,7 @@ public:
     uint32_t now() override;
     void poll(std::vector<InputEvent> &out) override;
     bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
-    void present(const Bitmap &screen, const Region &changed) override;
+    void present(const Bitmap &screen, const Region &changed, long changedPixels) override;
     void cursorVisibility(bool visible) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
     void finish(int exitCode) override;
@@ -71,7 +70,6 @@ private:
     // The canvas: what it shows (to find what changed), its pixels (the
     // bytes R, G, B, A each), the rectangles of a present (left, top, width,
     // height each), and the screen's colour indices as canvas pixels.
-    ShownScreen shown_{UpdateForm{0, 1024, 0, true}};
     std::vector<uint32_t> canvas_;
     std::vector<int> corners_;
     std::array<uint32_t, 256> lookup_{};

@@ -36,21 +36,10 @@ constexpr uint32_t peekReadIntervalMs = 5;
 // display pixels it could send instead.
 constexpr long requestPixels = 1024;
 
-// How changed pixels are grouped into requests at a scale: a box around the
-// changed pixels of each area written, boxes joined where that costs less
-// than another request.  FRIMA_X11_UPDATE_FORM="GAP SLACK TILE BOXES" sets it
-// otherwise (for the benchmark's comparisons).
-UpdateForm updateFormFor(int scale)
+// The changed boxes are joined where that costs less than another request.
+long slackFor(int scale)
 {
-    UpdateForm form;
-    form.boxes = true;
-    form.slack = requestPixels / (long(scale) * scale);
-    if (const char *s = std::getenv("FRIMA_X11_UPDATE_FORM")) {
-        int boxes = 0;
-        std::sscanf(s, "%d %ld %d %d", &form.gap, &form.slack, &form.tile, &boxes);
-        form.boxes = boxes != 0;
-    }
-    return form;
+    return requestPixels / (long(scale) * scale);
 }
 
 std::string missingDisplayMessage(const std::string &requested)
@@ -144,7 +133,6 @@ std::unique_ptr<X11Backend> X11Backend::connect(const Options &options, std::str
         return nullptr;
     }
     b->stats_.sharedMemory = b->uploader_->sharedMemory();
-    b->shownScreen_ = ShownScreen(updateFormFor(b->scale_));
     return b;
 }
 
@@ -306,14 +294,12 @@ const Surface *X11Backend::surfaceOf(::Window w) const
     return nullptr;
 }
 
-void X11Backend::present(const Bitmap &screen, const Region &changed)
+void X11Backend::present(const Bitmap &screen, const Region &changed, long changedPixels)
 {
-    // What is shown is kept even while nothing shows it: a window that
-    // appears is exposed, and sent whole.
     const bool whole = changed.area() == long(width_) * height_;
-    const std::vector<Rect> rects = shownScreen_.update(screen, changed);
     const std::vector<Surface> shown = surfaces();
-    if (shown.empty() || rects.empty()) return;
+    if (shown.empty() || changed.empty()) return;
+    const std::vector<Rect> rects = updateRects(changed, slackFor(scale_));
     ++stats_.presents;
     const uint64_t before = stats_.imageBytes;
     for (const Surface &s : shown)
@@ -329,7 +315,7 @@ void X11Backend::present(const Bitmap &screen, const Region &changed)
         ++stats_.fullPresents;
         stats_.fullBytes += stats_.imageBytes - before;
     } else {
-        stats_.changedPixels += uint64_t(shownScreen_.changedPixels());
+        stats_.changedPixels += uint64_t(changedPixels);
     }
 }
 
@@ -346,8 +332,6 @@ void X11Backend::exposed(const Surface &s, const XExposeEvent &e)
     uploader_->show(s.window, screen, part,
                     Point{(part.left - s.area.left) * scale_, (part.top - s.area.top) * scale_});
     uploader_->finish();
-    // Between presents the screen may hold a tick half drawn: that is what the window shows now.
-    shownScreen_.sent(platform_->screen(), part);
     stats_.exposeBytes += stats_.imageBytes - before;
 }
 

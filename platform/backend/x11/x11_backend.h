@@ -10,7 +10,6 @@
 #include <string>
 
 #include "connection.h"
-#include "backend/shown_screen.h"
 #include "core/backend.h"
 #include "core/display_key.h"
 #include "core/options.h"
@@ -49,7 +48,7 @@ public:
     uint32_t now() override;
     void poll(std::vector<InputEvent> &out) override;
     bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
-    void present(const Bitmap &screen, const Region &changed) override;
+    void present(const Bitmap &screen, const Region &changed, long changedPixels) override;
     void cursorMoved(Point) override;
     void cursorVisibility(bool) override;
     void windowsChanged(const std::vector<TopLevelWindow> &topFirst) override;
@@ -121,7 +120,6 @@ private:
     BackendHost *platform_ = nullptr;
     KeyTranslator keys_;
     Stats stats_;
-    ShownScreen shownScreen_; // what the windows show, to send only what changes
 
     Visual *visual_ = nullptr; // the uploader's, kept for one of a new size
     int depth_ = 0;
