@@ -654,3 +654,29 @@ TEST_F(BlitTest, TheScreenIsToldWhichPixelsEachWriteChanged)
     }
     EXPECT_GT(ctx.screen->formChanges(), 0u);
 }
+
+// A fill in a colour the full table has no room for renumbers the screen's
+// indices in the middle of the write: a pixel may then hold the same index
+// for another colour, and the write is told whole.
+TEST_F(BlitTest, AWriteThatRenumbersTheColoursIsToldWhole)
+{
+    // Every free entry taken, then all but the second of them unused again:
+    // renumbered, that one moves down, and the new colour takes its old index.
+    const int first = ColourTable::standardCount;
+    for (int i = first; i < ColourTable::capacity; ++i) ctx.screen->setPixel(i % 64, i / 64, 0x010203u * uint32_t(i));
+    const Point kept{(first + 1) % 64, (first + 1) / 64};
+    for (int i = first; i < ColourTable::capacity; ++i)
+        if (i != first + 1) ctx.screen->setPixel(i % 64, i / 64, black);
+    ctx.screenChanged.clear();
+    ctx.screenChangedPixels = 0;
+    const unsigned renumbered = ctx.screen->formChanges();
+
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 250));
+    HGDIOBJ old = SelectObject(screenDc, brush);
+    ASSERT_TRUE(PatBlt(screenDc, kept.x, kept.y, 1, 1, PATCOPY));
+    SelectObject(screenDc, old);
+    DeleteObject(brush);
+    EXPECT_EQ(ctx.screen->rgb(kept.x, kept.y), 0x0102FAu);
+    EXPECT_GT(ctx.screen->formChanges(), renumbered);
+    EXPECT_TRUE(ctx.screenChanged.contains(kept));
+}
