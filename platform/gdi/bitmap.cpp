@@ -204,7 +204,7 @@ RowDifference differenceOf(const uint8_t *a, const uint8_t *b, int n)
         m &= 0x0101010101010101ull;
         d.first = std::min(d.first, i + std::countr_zero(m) / 8);
         d.last = i + (63 - std::countl_zero(m)) / 8;
-        d.count += std::popcount(m);
+        d.count += long((m * 0x0101010101010101ull) >> 56); // the marks added up in the top byte
     }
     for (; i < n; ++i)
         if (a[i] != b[i]) {
