@@ -17,8 +17,7 @@
 # PEERS="wake xsnow deco greynetic" (the default) names the peers to run;
 # PEERS= runs frima alone.  BASELINE=EXECUTABLE runs another build of frima
 # in turn with the first, as "baseline", for a before/after comparison in one
-# run.  FORMS="NAME=GAP SLACK TILE;..." runs frima once more for each form of
-# update (see FRIMA_X11_UPDATE_FORM in the X11 driver), as "frima:NAME".
+# run.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -84,11 +83,10 @@ now_ns() { date +%s%N; }
 # run NAME SIZE COMMAND...: starts the program, measures it over $seconds
 # after a start-up of 3 s, and appends one line of figures to $work/results:
 # name size program% server% peakKB wakeups/s socketBytes/s changedPerTick sentPerTick fileKB anonKB shmemKB
-# (FORM set: the update form frima uses)
 run() {
     local name="$1" size="$2"
     shift 2
-    env ${FORM:+"FRIMA_X11_UPDATE_FORM=$FORM"} FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
+    env FRIMA_X11_STATS=1 XDG_RUNTIME_DIR="$work/run" "$@" >/dev/null 2> "$work/$name.err" &
     program=$!
     sleep 3
     if ! kill -0 "$program" 2>/dev/null; then
@@ -123,7 +121,7 @@ run() {
 : > "$work/results"
 mkdir -p "$work/windows" "$work/run"
 printf '[ScreenSaver.Glimmets]\nMax_Snow=30\nPWProtected=0\n' > "$work/windows/control.ini"
-echo "frima${baseline:+, baseline}${FORMS:+, forms}${wake:+, wake}${xsnow:+, xsnow}${deco:+, deco}${greynetic:+, greynetic}," \
+echo "frima${baseline:+, baseline}${wake:+, wake}${xsnow:+, xsnow}${deco:+, deco}${greynetic:+, greynetic}," \
      "${seconds} s each, ${rounds} interleaved rounds," \
      "on one private Xvfb per size" >&2
 for size in "${sizes[@]}"; do
@@ -141,10 +139,6 @@ for size in "${sizes[@]}"; do
         clock=$(( round * 7919 ))
         run frima "$size" "$frima" --windir "$work/windows" --clock "$clock" /s
         [ -n "$baseline" ] && run baseline "$size" "$baseline" --windir "$work/windows" --clock "$clock" /s
-        if [ -n "${FORMS:-}" ]; then
-            IFS=';' read -ra forms <<< "$FORMS"
-            for f in "${forms[@]}"; do FORM="${f#*=}" run "frima:${f%%=*}" "$size" "$frima" --windir "$work/windows" --clock "$clock" /s; done
-        fi
         [ -n "$wake" ] && run wake "$size" "$wake"
         [ -n "$xsnow" ] && run xsnow "$size" "$xsnow" -root -defaults -noconfig -nomenu
         [ -n "$deco" ] && run deco "$size" "$deco" -root

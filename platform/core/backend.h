@@ -70,6 +70,10 @@ public:
     // Returns false when the program must stop (headless: its time is up).
     virtual bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) = 0;
 
+    // Whether present() is to be told the boxes around the pixels that
+    // changed rather than all that was written: finding them costs each blit
+    // onto the screen a compare, for nothing when nothing is shown.
+    virtual bool wantsChangedPixels() const { return true; }
     // Shows the changed part of the screen: changed covers every pixel that
     // changed since the last present (boxes around them where the write was
     // watched, else all that was written); changedPixels says how many did,

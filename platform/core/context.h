@@ -56,6 +56,7 @@ struct Context {
     std::unique_ptr<Bitmap> screen;
     Region screenChanged;
     long screenChangedPixels = 0;
+    bool screenChangesFound = true; // the backend wants the changed pixels, not all written
 };
 
 namespace detail {

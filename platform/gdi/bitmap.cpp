@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "core/context.h"
@@ -171,67 +170,15 @@ void Bitmap::written(const Rect &r) const
     c->screenChangedPixels += long(r.width()) * r.height();
 }
 
-bool Bitmap::isScreen() const
+bool Bitmap::changesFound() const
 {
     const Context *c = installedContext();
-    return c && this == c->screen.get();
+    return c && this == c->screen.get() && c->screenChangesFound;
 }
-
-namespace {
-
-// Where two rows of n pixels differ: the first and last position (first is
-// n when they do not) and how many.
-struct RowDifference {
-    int first, last;
-    long count;
-};
-
-RowDifference differenceOf(const uint8_t *a, const uint8_t *b, int n)
-{
-    RowDifference d{n, -1, 0};
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x == y) continue;
-        uint64_t m = x ^ y;
-        if constexpr (std::endian::native == std::endian::big) m = __builtin_bswap64(m);
-        // One bit a byte: the byte's lowest bit, set where the byte differs.
-        m |= m >> 4;
-        m |= m >> 2;
-        m |= m >> 1;
-        m &= 0x0101010101010101ull;
-        d.first = std::min(d.first, i + std::countr_zero(m) / 8);
-        d.last = i + (63 - std::countl_zero(m)) / 8;
-        d.count += long((m * 0x0101010101010101ull) >> 56); // the marks added up in the top byte
-    }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) {
-            d.first = std::min(d.first, i);
-            d.last = i;
-            ++d.count;
-        }
-    return d;
-}
-
-RowDifference differenceOf(const uint32_t *a, const uint32_t *b, int n)
-{
-    RowDifference d{n, -1, 0};
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i]) {
-            d.first = std::min(d.first, i);
-            d.last = i;
-            ++d.count;
-        }
-    return d;
-}
-
-} // namespace
 
 TrackedWrite::TrackedWrite(const Bitmap &bitmap, const Rect &r) : bitmap_(bitmap), r_(r), storage_(bitmap.storage())
 {
-    if (r.empty() || !bitmap.isScreen() || storage_ == Bitmap::Storage::Bits) return;
+    if (r.empty() || !bitmap.changesFound() || storage_ == Bitmap::Storage::Bits) return;
     const std::size_t rowBytes =
         std::size_t(r.width()) * (storage_ == Bitmap::Storage::Colours ? sizeof(uint32_t) : sizeof(uint8_t));
     before_.resize(rowBytes * std::size_t(r.height()));
@@ -262,9 +209,9 @@ TrackedWrite::~TrackedWrite()
     long count = 0;
     for (int y = r_.top; y < r_.bottom; ++y) {
         const uint8_t *before = before_.data() + rowBytes * std::size_t(y - r_.top);
-        const RowDifference d =
-            colours ? differenceOf(reinterpret_cast<const uint32_t *>(before), bitmap_.colours(y) + r_.left, width)
-                    : differenceOf(before, bitmap_.indices(y) + r_.left, width);
+        const rows::RowDifference d =
+            colours ? rows::difference(reinterpret_cast<const uint32_t *>(before), bitmap_.colours(y) + r_.left, width)
+                    : rows::difference(before, bitmap_.indices(y) + r_.left, width);
         if (d.count == 0) continue;
         if (top < 0) top = y;
         bottom = y + 1;

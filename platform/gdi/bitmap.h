@@ -73,8 +73,8 @@ public:
     // Whoever writes pixels tells the bitmap which (device rectangle r): the
     // screen keeps them as its changed area, for the backend to show.
     void written(const Rect &r) const;
-    // Whether written() keeps what is written: this is the program's screen.
-    bool isScreen() const;
+    // Whether writes to it are to say which pixels they changed (TrackedWrite).
+    bool changesFound() const;
     // Counts the times the pixels' storage changed form (indices renumbered,
     // or turned to colours), which makes indices from before meaningless.
     unsigned formChanges() const { return formChanges_; }

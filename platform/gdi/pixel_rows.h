@@ -4,6 +4,7 @@
 // row, and most rows are a few dozen pixels, so they are inline.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -149,6 +150,72 @@ inline uint64_t wordWhereEqual(const uint8_t *in, int n, uint8_t key)
     }
     return w;
 #endif
+}
+
+// Where two rows of n bytes differ: the first and last position that does
+// (first is n, last -1 when none does) and how many.
+struct RowDifference {
+    int first, last;
+    long count;
+};
+
+// The bits of a 16-bit mask added up.
+inline int bitsIn16(unsigned m)
+{
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return int((m + (m >> 8)) & 0x1Fu);
+}
+
+inline RowDifference difference(const uint8_t *a, const uint8_t *b, int n)
+{
+    RowDifference d{n, -1, 0};
+    int i = 0;
+#if defined(FRIMA_ROWS_SSE2)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const unsigned m = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+        if (!m) continue;
+        d.first = std::min(d.first, i + std::countr_zero(m));
+        d.last = i + 31 - std::countl_zero(m);
+        d.count += bitsIn16(m);
+    }
+#else
+    for (; i + 8 <= n; i += 8) {
+        uint64_t m = loadLowFirst(a + i) ^ loadLowFirst(b + i);
+        if (!m) continue;
+        // One bit a byte, its lowest, set where the byte differs.
+        m |= m >> 4;
+        m |= m >> 2;
+        m |= m >> 1;
+        m &= detail::everyByte;
+        d.first = std::min(d.first, i + std::countr_zero(m) / 8);
+        d.last = i + (63 - std::countl_zero(m)) / 8;
+        d.count += long((m * detail::everyByte) >> 56); // the marks added up in the top byte
+    }
+#endif
+    for (; i < n; ++i)
+        if (a[i] != b[i]) {
+            d.first = std::min(d.first, i);
+            d.last = i;
+            ++d.count;
+        }
+    return d;
+}
+
+// The same for rows of n colours.
+inline RowDifference difference(const uint32_t *a, const uint32_t *b, int n)
+{
+    RowDifference d{n, -1, 0};
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) {
+            d.first = std::min(d.first, i);
+            d.last = i;
+            ++d.count;
+        }
+    return d;
 }
 
 // The same for colours.

@@ -30,6 +30,7 @@ PlatformBuilder &PlatformBuilder::options(const Options &options)
 PlatformBuilder &PlatformBuilder::backend(std::unique_ptr<Backend> backend)
 {
     context_.backend = std::move(backend);
+    context_.screenChangesFound = !context_.backend || context_.backend->wantsChangedPixels();
     return *this;
 }
 

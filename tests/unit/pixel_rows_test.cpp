@@ -82,3 +82,30 @@ TEST(PixelRows, ExpandWritesOneByteAPixelAndNothingPast)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PixelRows, DifferenceFindsTheFirstLastAndCountOfDifferingBytes)
+{
+    std::mt19937 random(11);
+    for (int n : {0, 1, 7, 8, 15, 16, 17, 31, 32, 33, 64, 65, 100})
+        for (int changes : {0, 1, 2, 5, 1000}) {
+            std::vector<uint8_t> a = randomBytes(random, std::size_t(n), 4), b = a;
+            for (int k = 0; k < changes && n > 0; ++k) b[random() % unsigned(n)] ^= uint8_t(1 + random() % 255);
+            // A difference past the row is not its own.
+            b[std::size_t(n)] ^= 1;
+            rows::RowDifference expected{n, -1, 0};
+            for (int i = 0; i < n; ++i)
+                if (a[std::size_t(i)] != b[std::size_t(i)]) {
+                    expected.first = std::min(expected.first, i);
+                    expected.last = i;
+                    ++expected.count;
+                }
+            const rows::RowDifference d = rows::difference(a.data(), b.data(), n);
+            EXPECT_EQ(d.first, expected.first) << n << " bytes, " << changes << " changes";
+            EXPECT_EQ(d.last, expected.last) << n << " bytes, " << changes << " changes";
+            EXPECT_EQ(d.count, expected.count) << n << " bytes, " << changes << " changes";
+        }
+}
+
+} // namespace

@@ -33,6 +33,7 @@ public:
     uint32_t now() override { return settings_.clock + elapsed_; }
     void poll(std::vector<InputEvent> &) override {}
     bool wait(std::optional<uint32_t> deadline, std::vector<InputEvent> &out) override;
+    bool wantsChangedPixels() const override { return false; }
     void present(const Bitmap &, const Region &, long) override {}
     void finish(int exitCode) override;
     int finalStatus(int exitCode) const override { return snapshotFailed_ ? 2 : exitCode; }
