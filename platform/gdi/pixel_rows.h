@@ -182,6 +182,20 @@ inline RowDifference difference(const uint8_t *a, const uint8_t *b, int n)
         d.last = i + 31 - std::countl_zero(m);
         d.count += bitsIn16(m);
     }
+    if (i < n && n >= 16) {
+        // The last bytes in one more step, over the 16 that end the row; those
+        // already seen masked off.
+        const int at = n - 16;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+        const unsigned m = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & (0xFFFFu << (i - at)) & 0xFFFFu;
+        if (m) {
+            d.first = std::min(d.first, at + std::countr_zero(m));
+            d.last = at + 31 - std::countl_zero(m);
+            d.count += bitsIn16(m);
+        }
+        i = n;
+    }
 #else
     for (; i + 8 <= n; i += 8) {
         uint64_t m = loadLowFirst(a + i) ^ loadLowFirst(b + i);
