@@ -179,11 +179,16 @@ END {
             (median(h, n) > 0 ? sprintf("%.0f (%.2f x)", median(h, n), median(h, n) / median(g, n)) : "-")
         size[part[1]] = 1
     }
-    printf "\nRatios of frima to the peers, program and server together (min / median):\n"
+    # Each round runs the programs one after another, so the ratio within a
+    # round shares its load; the median of those is the steadiest figure.
+    printf "\nRatios of frima to the peers, program and server together (min / median / median of the ratios within each round):\n"
     for (s in size) for (p = 1; p <= 5; ++p) {
         peer = p == 1 ? "deco" : p == 2 ? "greynetic" : p == 3 ? "xsnow" : p == 4 ? "wake" : "baseline"; fk = s SUBSEP "frima"; q = s SUBSEP peer
-        if ((fk in tmin) && (q in tmin) && tmin[q] > 0 && tmed[q] > 0)
-            printf "  %s frima/%s: %.3f / %.3f\n", s, peer, tmin[fk] / tmin[q], tmed[fk] / tmed[q]
+        if ((fk in tmin) && (q in tmin) && tmin[q] > 0 && tmed[q] > 0) {
+            n = count[fk] < count[q] ? count[fk] : count[q]; m = 0
+            for (i = 1; i <= n; ++i) if (both[q, i] > 0) a[++m] = both[fk, i] / both[q, i]
+            printf "  %s frima/%s: %.3f / %.3f / %.3f\n", s, peer, tmin[fk] / tmin[q], tmed[fk] / tmed[q], median(a, m)
+        }
         else if (peer != "baseline" && peer != "wake")
             printf "  %s frima/%s: no figures\n", s, peer
     }
