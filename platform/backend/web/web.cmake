@@ -33,7 +33,7 @@ find_program(FRIMA_PYTHON python3 REQUIRED)
 set(FRIMA_NEVER_WAITS "operator new*" "std::__2::__libcpp_allocate*"
     "platform::raster::*" "platform::Bitmap::*" "platform::Region::*"
     "platform::DeviceContext::*" "platform::makeWindowDC*" "platform::HandleTable::*" "platform::MessageQueue::now*"
-    "platform::TrackedWrite::*" "platform::web::WebBackend::present*" GetDC ReleaseDC
+    "platform::web::WebBackend::present*" GetDC ReleaseDC
     BitBlt PatBlt FillRect FrameRect SetPixel TextOut DrawText GetTextExtent GetTextMetrics
     GetStockObject CreateCompatibleDC DeleteDC CreateSolidBrush SelectObject DeleteObject GetObject
     SetBkColor SetTextColor SetBkMode PtInRect IsRectEmpty IntersectRect InflateRect)
