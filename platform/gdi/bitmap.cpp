@@ -162,12 +162,12 @@ void Bitmap::rgbRow(int y, int x, int n, uint32_t *out) const
     std::memcpy(out, colours(y) + x, std::size_t(n) * sizeof *out);
 }
 
-void Bitmap::written(const Rect &r) const
+void Bitmap::changed(const Rect &box, long pixels) const
 {
     Context *c = installedContext();
     if (!c || this != c->screen.get()) return;
-    c->screenChanged.add(r);
-    c->screenChangedPixels += long(r.width()) * r.height();
+    c->screenChanged.add(box);
+    c->screenChangedPixels += pixels;
 }
 
 bool Bitmap::changesFound() const
@@ -219,11 +219,7 @@ TrackedWrite::~TrackedWrite()
         right = std::max(right, d.last);
         count += d.count;
     }
-    if (top < 0) return;
-    Context *c = installedContext();
-    if (!c) return;
-    c->screenChanged.add(Rect{r_.left + left, top, r_.left + right + 1, bottom});
-    c->screenChangedPixels += count;
+    if (top >= 0) bitmap_.changed(Rect{r_.left + left, top, r_.left + right + 1, bottom}, count);
 }
 
 } // namespace platform

@@ -72,7 +72,9 @@ public:
 
     // Whoever writes pixels tells the bitmap which (device rectangle r): the
     // screen keeps them as its changed area, for the backend to show.
-    void written(const Rect &r) const;
+    void written(const Rect &r) const { changed(r, long(r.width()) * r.height()); }
+    // The same for a box of which only pixels changed (a tracked write).
+    void changed(const Rect &box, long pixels) const;
     // Whether writes to it are to say which pixels they changed (TrackedWrite).
     bool changesFound() const;
     // Counts the times the pixels' storage changed form (indices renumbered,

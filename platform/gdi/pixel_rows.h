@@ -168,6 +168,19 @@ inline int bitsIn16(unsigned m)
     return int((m + (m >> 8)) & 0x1Fu);
 }
 
+namespace detail {
+// Adds the differences of positions i .. n - 1, one at a time.
+template <typename T> void addDifferences(const T *a, const T *b, int i, int n, RowDifference &d)
+{
+    for (; i < n; ++i)
+        if (a[i] != b[i]) {
+            d.first = std::min(d.first, i);
+            d.last = i;
+            ++d.count;
+        }
+}
+} // namespace detail
+
 inline RowDifference difference(const uint8_t *a, const uint8_t *b, int n)
 {
     RowDifference d{n, -1, 0};
@@ -210,12 +223,7 @@ inline RowDifference difference(const uint8_t *a, const uint8_t *b, int n)
         d.count += long((m * detail::everyByte) >> 56); // the marks added up in the top byte
     }
 #endif
-    for (; i < n; ++i)
-        if (a[i] != b[i]) {
-            d.first = std::min(d.first, i);
-            d.last = i;
-            ++d.count;
-        }
+    detail::addDifferences(a, b, i, n, d);
     return d;
 }
 
@@ -223,12 +231,7 @@ inline RowDifference difference(const uint8_t *a, const uint8_t *b, int n)
 inline RowDifference difference(const uint32_t *a, const uint32_t *b, int n)
 {
     RowDifference d{n, -1, 0};
-    for (int i = 0; i < n; ++i)
-        if (a[i] != b[i]) {
-            d.first = std::min(d.first, i);
-            d.last = i;
-            ++d.count;
-        }
+    detail::addDifferences(a, b, 0, n, d);
     return d;
 }
 

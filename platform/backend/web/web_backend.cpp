@@ -147,11 +147,11 @@ bool WebBackend::wait(std::optional<uint32_t> deadline, std::vector<InputEvent> 
     }
 }
 
-// A colour 0x00RRGGBB as the canvas keeps it: the bytes R, G, B, A in memory.
 // Changed boxes are joined where that draws no more than this many pixels
 // more: a putImageData call costs about as much as that many pixels.
 constexpr long joinSlack = 1024;
 
+// A colour 0x00RRGGBB as the canvas keeps it: the bytes R, G, B, A in memory.
 static uint32_t canvasPixel(uint32_t rgb)
 {
     return 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
