@@ -67,9 +67,9 @@ private:
     int width_ = 0, height_ = 0, scale_ = 1;
     uint32_t elapsed_ = 0;           // stepped clock: ms since the start
     bool held_ = false;              // stepped clock: stopped at holdAfterMs
-    // The canvas: what it shows (to find what changed), its pixels (the
-    // bytes R, G, B, A each), the rectangles of a present (left, top, width,
-    // height each), and the screen's colour indices as canvas pixels.
+    // The canvas's pixels (the bytes R, G, B, A each), the rectangles of a
+    // present (left, top, width, height each), and the screen's colour
+    // indices as canvas pixels.
     std::vector<uint32_t> canvas_;
     std::vector<int> corners_;
     std::array<uint32_t, 256> lookup_{};
