@@ -42,7 +42,9 @@ if [[ "$what" != valgrind ]]; then
     else
         result=FAILED
         failed=1
-        grep -E "tests passed|FAILED|Failed|ERROR: |runtime error" build-asan/ctest.log | head -40 >&2 || true
+        # The failing tests by name, then what the sanitizers and the tests said.
+        sed -n '/^The following tests FAILED:/,$p' build-asan/ctest.log >&2 || true
+        grep -E "ERROR: |runtime error|: Failure$|\*\*\*Timeout|\*\*\*Failed" build-asan/ctest.log | head -40 >&2 || true
     fi
     summary=$(grep -E "tests passed" build-asan/ctest.log || echo "no summary")
     echo "sanitizers: $summary; build $((built - start)) s, tests $(( $(date +%s) - built )) s: $result"
