@@ -248,23 +248,26 @@ TEST(DaemonLog, FrimaEndsNormallyOnCycleAndDeactivate)
     Daemon daemon(server, dir, readmeProgramsLine(), {{"cycle", "0:00:03"}});
     ASSERT_TRUE(daemon.started()) << daemon.log();
     ASSERT_TRUE(eventually([&] { return daemon.command("-activate") == 0; }, 10s)) << daemon.log();
-    // A cycle stops the copy and starts another.
+    // A cycle stops the copy and starts another; the daemon's helper logs
+    // the first copy's end when it reaps it, which on a busy machine can come
+    // after the next copy's start.
     ASSERT_TRUE(eventually([&] { return frimaStarts(daemon.log()).size() >= 2; }, 15s)) << daemon.log();
+    const std::string first = "pid " + std::to_string(frimaStarts(daemon.log()).front().pid) + " (frima) exited";
+    ASSERT_TRUE(eventually([&] { return daemon.log().find(first) != std::string::npos; }, 10s)) << daemon.log();
+    EXPECT_NE(daemon.log().find(first + " normally with SIGTERM"), std::string::npos) << daemon.log();
+
     ASSERT_EQ(daemon.command("-deactivate"), 0);
     const std::vector<Start> starts = frimaStarts(daemon.log());
     for (const Start &s : starts)
         EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 5s)) << "pid " << s.pid << "\n" << daemon.log();
     std::this_thread::sleep_for(500ms);
     // The daemon's helper that reaps the copies goes with the deactivation:
-    // the last copy's end is not logged, and must not be logged as abnormal.
+    // the last copies' ends need not be logged, and must not be logged as abnormal.
     const std::string log = daemon.log();
     for (const Start &s : starts) {
         SCOPED_TRACE("pid " + std::to_string(s.pid));
         const std::string child = "pid " + std::to_string(s.pid) + " (frima)";
         EXPECT_EQ(log.find(child + " exited abnormally"), std::string::npos) << log;
-        if (&s != &starts.back()) {
-            EXPECT_NE(log.find(child + " exited normally with SIGTERM"), std::string::npos) << log;
-        }
     }
 }
 
