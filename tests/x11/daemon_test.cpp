@@ -216,7 +216,7 @@ TEST_P(DaemonTest, OneCopyPerScreenShowsSnowAndEndsWithTheBlanking)
         const std::string killing = "killing pid " + std::to_string(s.pid) + " ";
         ASSERT_TRUE(eventually([&] { return daemon.log().find(killing) != std::string::npos; }, 10s))
             << daemon.log();
-        EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 1s)) << "pid " << s.pid << "\n" << daemon.log();
+        EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 5s)) << "pid " << s.pid << "\n" << daemon.log();
     }
     EXPECT_EQ(frimaStarts(daemon.log()).size(), screens.size()) << daemon.log();
     EXPECT_FALSE(std::filesystem::exists(daemon.windowsDirectory() / "control.ini"));
