@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -248,26 +249,34 @@ TEST(DaemonLog, FrimaEndsNormallyOnCycleAndDeactivate)
     Daemon daemon(server, dir, readmeProgramsLine(), {{"cycle", "0:00:03"}});
     ASSERT_TRUE(daemon.started()) << daemon.log();
     ASSERT_TRUE(eventually([&] { return daemon.command("-activate") == 0; }, 10s)) << daemon.log();
-    // A cycle stops the copy and starts another; the daemon's helper logs
-    // the first copy's end when it reaps it, which on a busy machine can come
-    // after the next copy's start.
-    ASSERT_TRUE(eventually([&] { return frimaStarts(daemon.log()).size() >= 2; }, 15s)) << daemon.log();
-    const std::string first = "pid " + std::to_string(frimaStarts(daemon.log()).front().pid) + " (frima) exited";
-    ASSERT_TRUE(eventually([&] { return daemon.log().find(first) != std::string::npos; }, 10s)) << daemon.log();
-    EXPECT_NE(daemon.log().find(first + " normally with SIGTERM"), std::string::npos) << daemon.log();
-
+    // A cycle stops the copy and starts another. The daemon's helper logs a
+    // stopped copy's end when it reaps it, which on a busy machine can come
+    // after the next copy's start: deactivating is left till every copy but
+    // the newest has its end logged.
+    const auto child = [](const Start &s) { return "pid " + std::to_string(s.pid) + " (frima)"; };
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::string log = daemon.log();
+            const std::vector<Start> starts = frimaStarts(log);
+            return starts.size() >= 2 && std::all_of(starts.begin(), starts.end() - 1, [&](const Start &s) {
+                       return log.find(child(s) + " exited") != std::string::npos;
+                   });
+        },
+        20s))
+        << daemon.log();
     ASSERT_EQ(daemon.command("-deactivate"), 0);
     const std::vector<Start> starts = frimaStarts(daemon.log());
     for (const Start &s : starts)
         EXPECT_TRUE(eventually([&] { return ended(s.pid); }, 5s)) << "pid " << s.pid << "\n" << daemon.log();
     std::this_thread::sleep_for(500ms);
     // The daemon's helper that reaps the copies goes with the deactivation:
-    // the last copies' ends need not be logged, and must not be logged as abnormal.
+    // the last copy's end need not be logged, and must not be logged as abnormal.
     const std::string log = daemon.log();
     for (const Start &s : starts) {
         SCOPED_TRACE("pid " + std::to_string(s.pid));
-        const std::string child = "pid " + std::to_string(s.pid) + " (frima)";
-        EXPECT_EQ(log.find(child + " exited abnormally"), std::string::npos) << log;
+        EXPECT_EQ(log.find(child(s) + " exited abnormally"), std::string::npos) << log;
+        if (log.find(child(s) + " exited") != std::string::npos)
+            EXPECT_NE(log.find(child(s) + " exited normally with SIGTERM"), std::string::npos) << log;
     }
 }
 
