@@ -275,8 +275,9 @@ TEST(DaemonLog, FrimaEndsNormallyOnCycleAndDeactivate)
     for (const Start &s : starts) {
         SCOPED_TRACE("pid " + std::to_string(s.pid));
         EXPECT_EQ(log.find(child(s) + " exited abnormally"), std::string::npos) << log;
-        if (log.find(child(s) + " exited") != std::string::npos)
+        if (log.find(child(s) + " exited") != std::string::npos) {
             EXPECT_NE(log.find(child(s) + " exited normally with SIGTERM"), std::string::npos) << log;
+        }
     }
 }
 
